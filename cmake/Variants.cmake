@@ -1,0 +1,22 @@
+# Build variants: pick one with -DVORNIK_SANITIZE=address|thread (address brings undefined too).
+# Release and Debug come from CMAKE_BUILD_TYPE.
+set(VORNIK_SANITIZE "" CACHE STRING "Sanitizer variant: empty, address or thread")
+set_property(CACHE VORNIK_SANITIZE PROPERTY STRINGS "" address thread)
+
+if(VORNIK_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VORNIK_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VORNIK_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VORNIK_SANITIZE must be empty, address or thread")
+endif()
+
+# Every test target gets the same discovery settings; sanitizer runs are slower.
+function(vornik_add_test target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
+  include(GoogleTest)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
