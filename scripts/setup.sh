@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils trayer imagemagick
-  python3
+  python3 nlohmann-json3-dev
 )
 
 missing=()

@@ -62,24 +62,19 @@ FdIoStatus ReadSome(int fd, std::span<std::uint8_t> buffer, int stop_fd, FdDeadl
   }
 }
 
-FdIoStatus ReadExactly(int fd, std::span<std::uint8_t> buffer, int stop_fd, FdDeadline deadline,
-                       std::size_t* moved) {
+FdIoStatus ReadExactly(int fd, std::span<std::uint8_t> buffer, int stop_fd, FdDeadline deadline) {
   std::size_t done = 0;
-  FdIoStatus status = FdIoStatus::kOk;
   while (done < buffer.size()) {
     std::size_t got = 0;
-    status = ReadSome(fd, buffer.subspan(done), stop_fd, deadline, &got);
-    if (status != FdIoStatus::kOk) break;
+    const FdIoStatus status = ReadSome(fd, buffer.subspan(done), stop_fd, deadline, &got);
+    if (status != FdIoStatus::kOk) return status;
     done += got;
   }
-  if (moved != nullptr) *moved = done;
-  return status;
+  return FdIoStatus::kOk;
 }
 
-FdIoStatus WriteAll(int fd, std::span<const std::uint8_t> bytes, int stop_fd, FdDeadline deadline,
-                    std::size_t* moved) {
+FdIoStatus WriteAll(int fd, std::span<const std::uint8_t> bytes, int stop_fd, FdDeadline deadline) {
   std::size_t done = 0;
-  FdIoStatus status = FdIoStatus::kOk;
   while (done < bytes.size()) {
     const ssize_t n = WriteNoSignal(fd, bytes.data() + done, bytes.size() - done);
     if (n >= 0) {
@@ -88,15 +83,13 @@ FdIoStatus WriteAll(int fd, std::span<const std::uint8_t> bytes, int stop_fd, Fd
     }
     if (errno == EINTR) continue;
     if (!WouldBlock(errno)) {
-      status = (errno == EPIPE || errno == EIO || errno == ECONNRESET) ? FdIoStatus::kClosed
-                                                                       : FdIoStatus::kError;
-      break;
+      return (errno == EPIPE || errno == EIO || errno == ECONNRESET) ? FdIoStatus::kClosed
+                                                                     : FdIoStatus::kError;
     }
-    status = WaitFor(fd, POLLOUT, stop_fd, deadline);
-    if (status != FdIoStatus::kOk) break;
+    const FdIoStatus waited = WaitFor(fd, POLLOUT, stop_fd, deadline);
+    if (waited != FdIoStatus::kOk) return waited;
   }
-  if (moved != nullptr) *moved = done;
-  return status;
+  return FdIoStatus::kOk;
 }
 
 }  // namespace vornik

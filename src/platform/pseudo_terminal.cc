@@ -63,7 +63,9 @@ std::unique_ptr<PseudoTerminal> PseudoTerminal::Create(const std::filesystem::pa
     return Fail(error, WinErrorFromErrno(errno));
   }
   char name[128];
-  if (::ptsname_r(master.get(), name, sizeof name) != 0) return Fail(error, WinErrorFromErrno(errno));
+  if (::ptsname_r(master.get(), name, sizeof name) != 0) {
+    return Fail(error, WinErrorFromErrno(errno));
+  }
   UniqueFd slave(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!slave.valid()) return Fail(error, WinErrorFromErrno(errno));
   termios mode{};

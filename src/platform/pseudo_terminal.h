@@ -8,6 +8,7 @@
 
 #include "platform/unique_fd.h"
 #include "platform/wakeup_fd.h"
+#include "platform/win_error.h"
 
 namespace vornik {
 
@@ -21,6 +22,10 @@ namespace vornik {
 // and reopen of the port by the program look like a lost line; with the driver's own slave
 // descriptor the master only ever sees bytes. That descriptor is never read, so every byte
 // written to the master reaches the program.
+//
+// The program's open marks the terminal exclusive (TIOCEXCL) and its Close clears the mark. A
+// program that dies without closing leaves the mark behind, and since this object keeps the
+// terminal alive, unprivileged openers are then refused until the driver makes a new terminal.
 //
 // Thread rules: one thread may read while another writes; at most one call per direction at a
 // time. A call ends early when its stop token is requested. Destruction removes the link (when it

@@ -163,7 +163,7 @@ class PtySerialPort final : public SerialPort {
   }
 
   std::mutex mutex_;
-  int users_ = 0;                  // guarded by mutex_
+  int users_ = 0;                    // guarded by mutex_
   std::atomic<bool> closed_{false};  // set under mutex_, read anywhere
   std::atomic<std::uint64_t> purges_{0};
   UniqueFd fd_;  // released under mutex_ once closed_ and users_ == 0

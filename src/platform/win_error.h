@@ -26,7 +26,10 @@ enum WinError : std::uint32_t {
   kErrorIoPending = 997,
   kErrorKeyDeleted = 1018,
   kErrorBadDatabase = 1009,
+  kErrorServiceAlreadyRunning = 1056,
   kErrorServiceDoesNotExist = 1060,
+  kErrorServiceCannotAcceptCtrl = 1061,
+  kErrorServiceNotActive = 1062,
   kErrorTimeout = 1460,
 };
 

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "link/bd_addr.h"
+#include "sim/driver_messages.h"
+#include "sim/driver_output.h"
+#include "sim/scenario.h"
+#include "sim/virtual_timers.h"
+
+namespace vornik::sim {
+
+// What the program can change of the adapter, and what the driver keeps about it.
+struct AdapterState {
+  std::string name;  // UTF-8
+  std::uint32_t security_mode = 0;
+  std::string pin;   // UTF-8
+  std::array<std::uint8_t, 3> class_of_device{};
+  bool card_present = true;
+  bool setup_done = false;      // START_SETUP arrived
+  bool startup_seen = false;    // C99OC_STARTUP arrived
+  unsigned searches_finished = 0;
+  std::optional<BD_ADDR> device_under_test;  // between INFORM_OF_START and INFORM_OF_END
+};
+
+// The state every part of the simulated driver shares: the scenario, the adapter, the virtual
+// clock with its timers and the road to the program. Single-threaded, like the whole core.
+class DriverContext {
+ public:
+  DriverContext(Scenario scenario, DriverOutput& output);
+
+  const Scenario& scenario() const { return scenario_; }
+  AdapterState& adapter() { return adapter_; }
+  const AdapterState& adapter() const { return adapter_; }
+  DriverOutput& output() { return output_; }
+  VirtualTimers& timers() { return timers_; }
+
+  VirtualMs now() const { return now_; }
+  // Moves the clock forward (never back) and runs what fell due.
+  void AdvanceTo(VirtualMs now);
+  VirtualTimers::Id After(VirtualMs delay, std::function<void()> task);
+
+  // Sends to the program; dropped while the card is out.
+  void Send(const C99Message& message);
+
+  // The scenario's device with this address, or null.
+  const ScenarioDevice* FindDevice(const BD_ADDR& address) const;
+  // The device exists and is in range now.
+  bool Reachable(const ScenarioDevice* device) const;
+
+ private:
+  Scenario scenario_;
+  AdapterState adapter_;
+  DriverOutput& output_;
+  VirtualTimers timers_;
+  VirtualMs now_ = 0;
+};
+
+bool InRange(const ScenarioDevice& device, VirtualMs at);
+
+// How long a page to a device that does not answer takes (0x2000 slots of 0.625 ms).
+inline constexpr VirtualMs kPageTimeoutMs = 5120;
+
+}  // namespace vornik::sim

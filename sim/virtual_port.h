@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sim/driver_context.h"
+#include "sim/pairing_desk.h"
+#include "sim/port_record.h"
+#include "sim/remote_endpoint.h"
+#include "sim/stack_activity.h"
+
+namespace vornik::sim {
+
+// Port states as the port status reports them.
+enum class PortState : std::uint32_t {
+  kNotInUse = 0,
+  kOpening = 1,
+  kConnected = 2,
+  kClosing = 3,
+  kWaiting = 4,   // open, without a connection: an own service waiting, or a retry pending
+  kInactive = 5,  // open, but the connection was refused for good (authentication failed)
+};
+
+// One virtual port offered by the driver. While an application holds it open, a client port
+// connects to its record's device and service (authenticating first when the record or the
+// device asks for it) and passes the application's bytes to the scripted remote service and its
+// answers back; a failed connection is reported to the program as text message 1 and retried.
+// An own-service port waits for a connection that only a remote device could make.
+class VirtualPort {
+ public:
+  VirtualPort(PortRecord record, DriverContext& context, StackActivity& stack,
+              PairingDesk& pairing);
+  ~VirtualPort();
+  VirtualPort(const VirtualPort&) = delete;
+  VirtualPort& operator=(const VirtualPort&) = delete;
+
+  const PortRecord& record() const { return record_; }
+  PortState state() const { return state_; }
+  unsigned open_count() const { return open_count_; }
+  std::uint32_t bytes_received() const { return received_; }  // remote → application
+  std::uint32_t bytes_sent() const { return sent_; }          // application → remote
+
+  // An application opened or closed the port (each open has one close).
+  void Opened();
+  void Closed();
+  void FromApplication(std::span<const std::uint8_t> bytes);
+  // The radio link to the device broke; true when the port was connected.
+  bool LoseLink();
+
+  // The 32-byte entry of the port status.
+  void AppendStatus(std::vector<std::uint8_t>& out) const;
+  std::string Describe() const;
+
+ private:
+  void Connect();
+  void Establish();
+  void ConnectFailed(bool retry);
+  void Deliver(std::span<const std::uint8_t> bytes);
+  void SetBusy(bool busy);
+  void CancelTimer();
+  const ScenarioService* FindService(const ScenarioDevice& device) const;
+  bool IsPrinterPort() const;
+
+  PortRecord record_;
+  DriverContext& context_;
+  StackActivity& stack_;
+  PairingDesk& pairing_;
+  PortState state_ = PortState::kNotInUse;
+  unsigned open_count_ = 0;
+  std::uint32_t received_ = 0;
+  std::uint32_t sent_ = 0;
+  std::vector<std::uint8_t> pending_;  // written before the connection stood
+  std::unique_ptr<RemoteEndpoint> remote_;
+  const ScenarioDevice* device_ = nullptr;  // while connected
+  VirtualTimers::Id timer_ = 0;
+  std::uint64_t attempt_ = 0;
+  bool busy_ = false;
+  // A PIN outcome may arrive after the port is gone; the callback checks this first.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+inline constexpr VirtualMs kPortRetryMs = 10000;
+inline constexpr VirtualMs kPortClosingMs = 200;
+inline constexpr std::size_t kPortPendingLimit = 65536;
+
+}  // namespace vornik::sim
