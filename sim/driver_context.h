@@ -38,6 +38,7 @@ class DriverContext {
   const AdapterState& adapter() const { return adapter_; }
   DriverOutput& output() { return output_; }
   VirtualTimers& timers() { return timers_; }
+  const VirtualTimers& timers() const { return timers_; }
 
   VirtualMs now() const { return now_; }
   // Moves the clock forward (never back) and runs what fell due.

@@ -40,7 +40,7 @@ VirtualPort* PortBank::Find(const PortName& name) {
 int PortBank::LoseLink(const BD_ADDR& address) {
   int lost = 0;
   for (const auto& port : ports_) {
-    if (port->record().address == address && port->LoseLink()) ++lost;
+    if (port->record().info.BD_ADDR == address && port->LoseLink()) ++lost;
   }
   return lost;
 }
@@ -51,7 +51,7 @@ std::vector<std::uint8_t> PortBank::Status(bool channel_open, std::uint32_t capa
   std::uint32_t count = 0;
   if (room > 0) {
     ByteWriter channel;
-    channel.Le16(0).Le16(static_cast<std::uint16_t>(kChannelPort.number));
+    channel.Le16(0).Le16(99);
     channel.Le32(channel_open ? static_cast<std::uint32_t>(PortState::kConnected) : 0);
     channel.Zeros(8 + 6 + 2).Le16(0x1234).Le16(0x1234).Zeros(4);
     entries = channel.Take();

@@ -4,7 +4,7 @@
 
 #include "sdp/address.h"
 #include "sim/byte_writer.h"
-#include "sim/scenario_parser.h"
+#include "sdp/uuid.h"
 
 namespace vornik::sim {
 namespace {
@@ -15,10 +15,6 @@ constexpr std::uint16_t kNoLinkValue = 0x1234;
 constexpr std::uint16_t kTextConnectFailed = 1;
 constexpr std::uint16_t kTextLinkLost = 2;
 constexpr std::uint16_t kTextPrinterLinkLost = 3;
-
-bool IsHcrpUuid(const Uuid128& uuid) {
-  return uuid == BaseUuid(0x1125) || uuid == BaseUuid(0x1126) || uuid == BaseUuid(0x1127);
-}
 
 const char* StateWord(PortState state) {
   switch (state) {
@@ -54,7 +50,7 @@ void VirtualPort::Opened() {
   CancelTimer();
   received_ = sent_ = 0;
   pending_.clear();
-  if (record_.local_service) {
+  if (record_.info.LocalService) {
     state_ = PortState::kWaiting;
   } else {
     Connect();
@@ -85,7 +81,7 @@ void VirtualPort::FromApplication(std::span<const std::uint8_t> bytes) {
 bool VirtualPort::LoseLink() {
   if (state_ != PortState::kConnected) return false;
   context_.Send(TextMessage(IsPrinterPort() ? kTextPrinterLinkLost : kTextLinkLost,
-                            record_.address));
+                            record_.info.BD_ADDR));
   remote_.reset();
   device_ = nullptr;
   state_ = PortState::kWaiting;
@@ -97,16 +93,16 @@ void VirtualPort::Connect() {
   state_ = PortState::kOpening;
   SetBusy(true);
   const std::uint64_t attempt = ++attempt_;
-  const ScenarioDevice* device = context_.FindDevice(record_.address);
+  const ScenarioDevice* device = context_.FindDevice(record_.info.BD_ADDR);
   if (!context_.Reachable(device)) {
     timer_ = context_.After(kPageTimeoutMs, [this] { ConnectFailed(true); });
     return;
   }
-  if ((record_.security & 1) == 0 && !device->authentication) {
+  if ((record_.info.Security & 1) == 0 && !device->authentication) {
     timer_ = context_.After(device->connect_delay_ms, [this] { Establish(); });
     return;
   }
-  pairing_.Authenticate(record_.address, [this, alive = std::weak_ptr<int>(lifetime_), attempt,
+  pairing_.Authenticate(record_.info.BD_ADDR, [this, alive = std::weak_ptr<int>(lifetime_), attempt,
                                            device](PinOutcome outcome) {
     if (alive.expired() || attempt != attempt_) return;
     if (outcome == PinOutcome::kPaired) {
@@ -118,7 +114,7 @@ void VirtualPort::Connect() {
 }
 
 void VirtualPort::Establish() {
-  const ScenarioDevice* device = context_.FindDevice(record_.address);
+  const ScenarioDevice* device = context_.FindDevice(record_.info.BD_ADDR);
   const ScenarioService* service = context_.Reachable(device) ? FindService(*device) : nullptr;
   if (service == nullptr) {
     ConnectFailed(true);
@@ -137,7 +133,7 @@ void VirtualPort::Establish() {
 
 void VirtualPort::ConnectFailed(bool retry) {
   SetBusy(false);
-  context_.Send(TextMessage(kTextConnectFailed, record_.address));
+  context_.Send(TextMessage(kTextConnectFailed, record_.info.BD_ADDR));
   if (retry) {
     state_ = PortState::kWaiting;
     timer_ = context_.After(kPortRetryMs, [this] { Connect(); });
@@ -175,36 +171,37 @@ const ScenarioService* VirtualPort::FindService(const ScenarioDevice& device) co
     return it == device.services.end() ? nullptr : &*it;
   };
   const ScenarioService* service = nullptr;
-  if (record_.psm == 3) {
+  const TvCOMInfo& info = record_.info;
+  if (info.PSM == 3) {
     service = find([&](const ScenarioService& s) {
-      return s.scn == record_.scn && s.type != kServiceTypeUnknown && s.type != kServiceTypeHcrp;
+      return s.scn == info.SCN && s.type != kServiceTypeUnknown && s.type != kServiceTypeHcrp;
     });
-  } else if (IsHcrpUuid(record_.uuid)) {
+  } else if (IsHcrpService(info.UUID)) {
     service = find([&](const ScenarioService& s) {
-      return s.type == kServiceTypeHcrp && s.control_psm == record_.psm_control;
+      return s.type == kServiceTypeHcrp && s.control_psm == info.PSM_Control;
     });
   } else {
-    service = find([&](const ScenarioService& s) { return s.psm == record_.psm && s.psm != 3; });
+    service = find([&](const ScenarioService& s) { return s.psm == info.PSM && s.psm != 3; });
   }
   if (service == nullptr) {
-    service = find([&](const ScenarioService& s) { return s.uuid == record_.uuid; });
+    service = find([&](const ScenarioService& s) { return s.uuid == info.UUID; });
   }
   return service;
 }
 
-bool VirtualPort::IsPrinterPort() const { return record_.port.lpt || IsHcrpUuid(record_.uuid); }
+bool VirtualPort::IsPrinterPort() const { return IsPrinterService(record_.info.UUID); }
 
 void VirtualPort::AppendStatus(std::vector<std::uint8_t>& out) const {
   ByteWriter entry;
-  entry.Le16(record_.port.lpt ? 1 : 0)
-      .Le16(static_cast<std::uint16_t>(record_.port.number))
+  entry.Le16(record_.port.kind() == PortKind::kLpt ? 1 : 0)
+      .Le16(static_cast<std::uint16_t>(record_.port.number()))
       .Le32(static_cast<std::uint32_t>(state_))
       .Le32(received_)
       .Le32(sent_);
-  if (record_.local_service && device_ == nullptr) {
+  if (record_.info.LocalService && device_ == nullptr) {
     entry.Zeros(6);
   } else {
-    entry.Bytes(record_.address);
+    entry.Bytes(record_.info.BD_ADDR);
   }
   if (state_ == PortState::kConnected && device_ != nullptr) {
     const LinkScript& link = device_->link;
@@ -218,8 +215,8 @@ void VirtualPort::AppendStatus(std::vector<std::uint8_t>& out) const {
 
 std::string VirtualPort::Describe() const {
   std::string line = record_.port.Text() + ": " + StateWord(state_);
-  line += record_.local_service ? ", own service" : ", to " + AddressText(record_.address);
-  if (!record_.service_name.empty()) line += " \"" + record_.service_name + "\"";
+  line += record_.info.LocalService ? ", own service" : ", to " + AddressText(record_.info.BD_ADDR);
+  if (!record_.info.ServiceName.empty()) line += " \"" + record_.info.ServiceName + "\"";
   line += ", open " + std::to_string(open_count_) + ", received " + std::to_string(received_) +
           ", sent " + std::to_string(sent_);
   return line;

@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -19,8 +19,8 @@ namespace {
 constexpr std::int64_t kRootKeyId = 1;
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 5000;
-// A lock that SQLite hands back at once (WAL recovery, a journal-mode change, the creation of a
-// fresh file by two processes) is waited out by repeating the whole transaction until then.
+// A lock that SQLite reports at once instead of waiting (WAL recovery, a journal-mode change, two
+// processes creating a fresh file) is waited out by repeating the whole call, for at most this.
 constexpr auto kRetryFor = std::chrono::seconds(30);
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
 
@@ -42,7 +42,7 @@ constexpr const char* kSchema =
     "INSERT OR IGNORE INTO keys(id, parent, name) VALUES(1, NULL, '');"
     "PRAGMA user_version=";
 
-char UpperAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Windows compares names upper-cased; only ASCII letters fold. Stored names are UTF-8, whose
 // byte order is the order of the characters.
@@ -108,7 +108,7 @@ WinError FromSqlite(int rc) {
 bool IsValidValue(const RegValue& value) {
   switch (value.kind) {
     case RegKind::kSz:
-      return std::memchr(value.data.data(), 0, value.data.size()) == nullptr;
+      return std::find(value.data.begin(), value.data.end(), 0) == value.data.end();
     case RegKind::kBinary:
       return true;
     case RegKind::kDword:
@@ -161,7 +161,7 @@ class Registry::Hive {
   int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
  private:
-  int Prepare();
+  int Initialize();
   void Close();
 
   const std::filesystem::path file_;
@@ -186,7 +186,7 @@ int Registry::Hive::Open() {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_create_collation_v2(db_, "REGNAME", SQLITE_UTF8, nullptr, CompareNames, nullptr);
   }
-  const int rc = Prepare();
+  const int rc = Initialize();
   if (rc == SQLITE_OK) {
     ready_ = true;
   } else if (!IsBusy(rc)) {
@@ -195,7 +195,7 @@ int Registry::Hive::Open() {
   return rc;
 }
 
-int Registry::Hive::Prepare() {
+int Registry::Hive::Initialize() {
   writable_ = sqlite3_db_readonly(db_, "main") == 0;
   int rc = SQLITE_OK;
   sqlite3_stmt* mode = Statement("PRAGMA journal_mode", &rc);
@@ -498,8 +498,12 @@ std::string Registry::FromStored(std::string_view utf8) const {
   return text_ == RegText::kAnsi ? Ansi(utf8) : std::string(utf8);
 }
 
-Registry::Hive& Registry::HiveOf(RegRoot root) {
-  return root == RegRoot::HKEY_LOCAL_MACHINE ? *local_machine_ : *current_user_;
+RegValue Registry::ToStored(const RegValue& value) const {
+  return value.kind == RegKind::kSz ? RegValue::Text(ToStored(value.AsText())) : value;
+}
+
+RegValue Registry::FromStored(RegValue value) const {
+  return value.kind == RegKind::kSz ? RegValue::Text(FromStored(value.AsText())) : value;
 }
 
 // Runs `fn(machine, user)` inside one transaction on each hive it uses (a null pointer for the
@@ -524,7 +528,10 @@ WinError Registry::RunOnHives(bool use_machine, bool use_user, bool write, Fn&& 
       if (result != kErrorSuccess) break;
       transactions.emplace_back(*hive);
       result = transactions.back().Begin(write);
-      if (result != kErrorSuccess) transactions.pop_back();
+      if (result != kErrorSuccess) {
+        busy = transactions.back().busy();
+        transactions.pop_back();
+      }
     }
     if (result == kErrorSuccess) {
       Transaction* machine = use_machine ? &transactions.front() : nullptr;
@@ -585,9 +592,7 @@ WinError Registry::ReadTree(RegRoot root, std::string_view path,
     contents.path = FromStored(contents.path);
     for (RegEntry& entry : contents.values) {
       entry.name = FromStored(entry.name);
-      if (entry.value.kind == RegKind::kSz) {
-        entry.value = RegValue::Text(FromStored(entry.value.AsText()));
-      }
+      entry.value = FromStored(std::move(entry.value));
     }
     keys->push_back(std::move(contents));
   }
@@ -605,7 +610,7 @@ WinError Registry::Apply(std::span<const RegEdit> edits) {
     }
     edit.path = ToStored(edit.path);
     edit.name = ToStored(edit.name);
-    if (edit.value.kind == RegKind::kSz) edit.value = RegValue::Text(ToStored(edit.value.AsText()));
+    edit.value = ToStored(edit.value);
     (edit.root == RegRoot::HKEY_LOCAL_MACHINE ? machine : user) = true;
   }
   if (stored.empty()) return kErrorSuccess;
@@ -699,8 +704,7 @@ WinError RegKey::ReadValue(std::string_view name, RegValue* value) const {
     return tx.FindValue(id_, stored, &found);
   });
   if (result != kErrorSuccess || value == nullptr) return result;
-  if (found.kind == RegKind::kSz) found = RegValue::Text(registry_->FromStored(found.AsText()));
-  *value = std::move(found);
+  *value = registry_->FromStored(std::move(found));
   return kErrorSuccess;
 }
 
@@ -733,8 +737,7 @@ WinError RegKey::WriteValue(std::string_view name, const RegValue& value) {
   if (access_ != RegAccess::kAllAccess) return kErrorAccessDenied;
   if (HasNul(name) || !IsValidValue(value)) return kErrorInvalidParameter;
   const std::string stored_name = registry_->ToStored(name);
-  const RegValue stored =
-      value.kind == RegKind::kSz ? RegValue::Text(registry_->ToStored(value.AsText())) : value;
+  const RegValue stored = registry_->ToStored(value);
   return registry_->Run(root_, true, [&](Registry::Transaction& tx) {
     if (WinError e = tx.CheckKey(id_); e != kErrorSuccess) return e;
     return tx.SetValue(id_, stored_name, stored);
@@ -788,9 +791,7 @@ WinError RegKey::EnumerateValues(std::vector<RegEntry>* values) const {
   values->clear();
   for (RegEntry& entry : found) {
     entry.name = registry_->FromStored(entry.name);
-    if (entry.value.kind == RegKind::kSz) {
-      entry.value = RegValue::Text(registry_->FromStored(entry.value.AsText()));
-    }
+    entry.value = registry_->FromStored(std::move(entry.value));
     values->push_back(std::move(entry));
   }
   return kErrorSuccess;

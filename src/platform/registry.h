@@ -118,7 +118,8 @@ class Registry {
 
   std::string ToStored(std::string_view text) const;
   std::string FromStored(std::string_view utf8) const;
-  Hive& HiveOf(RegRoot root);
+  RegValue ToStored(const RegValue& value) const;
+  RegValue FromStored(RegValue value) const;
 
   const RegText text_;
   std::mutex mutex_;

@@ -26,13 +26,14 @@ struct Constraints {
 
 // A window or dialog: its controls, title (Caption()), bounds and limits, visibility, active
 // control and modal result. A form class of the program derives from it and holds its controls
-// as members. Width and height are those of the client area.
+// as members. Width and height are those of the client area. A form starts hidden.
 //
 // User-interface thread only. Handlers of show, hide and close must not destroy the form; a form
 // that should go away closes with CloseAction::kFree and is freed by its owner in on_release.
 class Form : public Container {
  public:
-  using Container::Container;
+  explicit Form(std::string name = {}) : Container(std::move(name)) { Hide(); }
+  ~Form() override { destroyed_.Emit(); }
 
   using Container::Add;
   using Container::Insert;
@@ -55,6 +56,11 @@ class Form : public Container {
   void BringToFront() const { front_requests_.Emit(); }
   [[nodiscard]] Subscription ObserveFrontRequests(std::function<void()> slot) {
     return front_requests_.Connect(std::move(slot));
+  }
+
+  // Called when the form is destroyed (its derived part and its controls are gone by then).
+  [[nodiscard]] Subscription ObserveDestruction(std::function<void()> slot) {
+    return destroyed_.Connect(std::move(slot));
   }
 
   // Closing by the title bar, the keyboard or the program. A modal window gets the modal result
@@ -101,6 +107,7 @@ class Form : public Container {
   int modal_result_ = 0;
   bool modal_ = false;
   Signal<> front_requests_;
+  Signal<> destroyed_;
 };
 
 }  // namespace vornik

@@ -10,7 +10,9 @@ namespace vornik {
 // sunken line or box that holds nothing).
 enum class PanelStyle { kPlain, kGroupBox, kBevel };
 
-// A panel, group box or bevel that places controls. User-interface thread only.
+// A panel, group box or bevel that places controls. The style is chosen once, when made.
+//
+// User-interface thread only.
 class Panel : public Container {
  public:
   explicit Panel(std::string name = {}, PanelStyle style = PanelStyle::kPlain)
@@ -21,14 +23,9 @@ class Panel : public Container {
   using Container::Remove;
 
   PanelStyle Style() const { return style_; }
-  void SetStyle(PanelStyle style) {
-    if (style == style_) return;
-    style_ = style;
-    NotifyChanged();
-  }
 
  private:
-  PanelStyle style_;
+  const PanelStyle style_;
 };
 
 }  // namespace vornik

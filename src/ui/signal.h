@@ -49,20 +49,20 @@ class Signal {
 
   [[nodiscard]] Subscription Connect(Slot slot) {
     const int id = slots_->next_id++;
-    slots_->slots.emplace(id, std::move(slot));
+    slots_->entries.emplace(id, std::move(slot));
     return Subscription([weak = std::weak_ptr<Slots>(slots_), id] {
-      if (const auto slots = weak.lock()) slots->slots.erase(id);
+      if (const auto alive = weak.lock()) alive->entries.erase(id);
     });
   }
 
   void Emit(Args... args) const {
     const std::shared_ptr<Slots> keep = slots_;
     std::vector<int> ids;
-    ids.reserve(keep->slots.size());
-    for (const auto& entry : keep->slots) ids.push_back(entry.first);
+    ids.reserve(keep->entries.size());
+    for (const auto& entry : keep->entries) ids.push_back(entry.first);
     for (const int id : ids) {
-      const auto it = keep->slots.find(id);
-      if (it == keep->slots.end()) continue;
+      const auto it = keep->entries.find(id);
+      if (it == keep->entries.end()) continue;
       const Slot slot = it->second;
       slot(args...);
     }
@@ -70,7 +70,7 @@ class Signal {
 
  private:
   struct Slots {
-    std::map<int, Slot> slots;
+    std::map<int, Slot> entries;
     int next_id = 0;
   };
   std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();

@@ -42,7 +42,7 @@ void StringGrid::SetFixedCols(int count) {
   count = std::clamp(count, 0, col_count_ - 1);
   if (count == fixed_cols_) return;
   fixed_cols_ = count;
-  KeepCurrentSelectable();
+  col_ = count;
   NotifyChanged();
 }
 
@@ -50,7 +50,7 @@ void StringGrid::SetFixedRows(int count) {
   count = std::clamp(count, 0, RowCount() - 1);
   if (count == fixed_rows_) return;
   fixed_rows_ = count;
-  KeepCurrentSelectable();
+  row_ = count;
   NotifyChanged();
 }
 

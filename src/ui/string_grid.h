@@ -25,10 +25,10 @@ class StringGrid : public Control {
   // At least 1; rows beyond the new count are dropped with their texts.
   void SetRowCount(int count);
   int FixedCols() const { return fixed_cols_; }
-  // Clamped to leave one selectable column.
+  // Clamped to leave one selectable column; the current cell moves to the first selectable column.
   void SetFixedCols(int count);
   int FixedRows() const { return fixed_rows_; }
-  // Clamped to leave one selectable row.
+  // Clamped to leave one selectable row; the current cell moves to the first selectable row.
   void SetFixedRows(int count);
 
   // Empty outside the grid.

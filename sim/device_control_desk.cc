@@ -1,0 +1,109 @@
+#include "sim/device_control_desk.h"
+
+#include <algorithm>
+#include <string>
+
+#include "osspecific/driver_interface.h"
+#include "sim/byte_writer.h"
+
+namespace vornik::sim {
+namespace {
+
+constexpr std::size_t kPinField = 17;
+constexpr std::size_t kMaxPin = 16;
+constexpr std::size_t kMaxFirmware = 255;
+
+DeviceControlReply Success(std::vector<std::uint8_t> output = {}) {
+  return {kErrorSuccess, std::move(output)};
+}
+
+DeviceControlReply Failure(std::uint32_t error) { return {error, {}}; }
+
+std::string TextUpToNul(std::span<const std::uint8_t> bytes, std::size_t max) {
+  const auto end = std::find(bytes.begin(), bytes.end(), 0);
+  std::string text(bytes.begin(), end);
+  text.resize(std::min(text.size(), max));
+  return text;
+}
+
+}  // namespace
+
+DeviceControlReply DeviceControlDesk::Handle(DriverDevice device, std::uint32_t code,
+                                             std::span<const std::uint8_t> input,
+                                             std::uint32_t capacity) {
+  if (device == DriverDevice::kSarnetVxd) {
+    if (code != kSarnetRegisterEvent) return Failure(kErrorInvalidFunction);
+    return input.size() == 4 ? Success() : Failure(kErrorInvalidParameter);
+  }
+  AdapterState& adapter = context_.adapter();
+  if (!adapter.card_present) return Failure(kErrorGenFailure);
+  switch (code) {
+    case START_SETUP:
+      adapter.setup_done = true;
+      return Success({0});
+    case READ_FIRMWARE_VESION: {
+      const std::string& firmware = context_.scenario().adapter.firmware;
+      const std::size_t size = std::min<std::size_t>({firmware.size(), capacity, kMaxFirmware});
+      return Success({firmware.begin(), firmware.begin() + static_cast<std::ptrdiff_t>(size)});
+    }
+    case DIOC_KOLVO_GET_SECURITY_MODE: {
+      ByteWriter out;
+      out.Le32(adapter.security_mode);
+      return Success(out.Take());
+    }
+    case DIOC_KOLVO_SET_SECURITY_MODE:
+      if (input.size() != 4) return Failure(kErrorInvalidParameter);
+      adapter.security_mode = static_cast<std::uint32_t>(input[0] | (input[1] << 8) |
+                                                         (input[2] << 16)) |
+                              (static_cast<std::uint32_t>(input[3]) << 24);
+      return Success();
+    case DIOC_KOLVO_GET_PIN: {
+      ByteWriter out;
+      out.Text(adapter.pin.substr(0, kMaxPin)).Zeros(kPinField - std::min(adapter.pin.size(), kMaxPin));
+      return Success(out.Take());
+    }
+    case DIOC_KOLVO_SET_PIN:
+      if (input.size() != kPinField) return Failure(kErrorInvalidParameter);
+      adapter.pin = TextUpToNul(input, kMaxPin);
+      return Success();
+    case SET_LOCAL_NAME:
+      if (input.empty()) return Failure(kErrorInvalidParameter);
+      adapter.name = TextUpToNul(input, kHciNameLength);
+      return Success();
+    case RENUMERATE_PORTS:
+      ports_.Renumerate(records_.ReadPortRecords());
+      return Success();
+    case GET_PORT_LIST:
+      if (device != DriverDevice::kKolvoVxd) return Failure(kErrorInvalidFunction);
+      return PortList(capacity);
+    case GET_VCOM_STATUS:
+      return Success(ports_.Status(channel_open_, capacity));
+    case INFORM_OF_START: {
+      if (input.size() != 6) return Failure(kErrorInvalidParameter);
+      BD_ADDR address{};
+      std::copy(input.begin(), input.end(), address.begin());
+      adapter.device_under_test = address;
+      return Success();
+    }
+    case INFORM_OF_END:
+      adapter.device_under_test.reset();
+      return Success();
+    default:
+      return Failure(kErrorInvalidFunction);
+  }
+}
+
+DeviceControlReply DeviceControlDesk::PortList(std::uint32_t capacity) const {
+  std::string list;
+  for (const std::string& name : context_.scenario().adapter.system_ports) {
+    list += (list.empty() ? "" : ",") + name;
+  }
+  for (const PortName& port : ports_.Offered()) list += (list.empty() ? "" : ",") + port.Text();
+  if (capacity == 0) return Failure(kErrorInsufficientBuffer);
+  list.resize(std::min<std::size_t>(list.size(), capacity - 1));
+  std::vector<std::uint8_t> out(list.begin(), list.end());
+  out.push_back(0);
+  return Success(std::move(out));
+}
+
+}  // namespace vornik::sim

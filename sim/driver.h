@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "link/c99_framer.h"
+#include "platform/device_control.h"
+#include "sim/connection_tester.h"
+#include "sim/ctl_command.h"
+#include "sim/device_control_desk.h"
+#include "sim/driver_context.h"
+#include "sim/hci_controller.h"
+#include "sim/pairing_desk.h"
+#include "sim/port_bank.h"
+#include "sim/port_record.h"
+#include "sim/sdp_server.h"
+#include "sim/stack_activity.h"
+
+namespace vornik::sim {
+
+// The simulated driver package: the C99 server on COM99, the device-control requests, the
+// virtual ports and the helper library's state, over the scripted radio environment. It does no
+// I/O: the shell feeds it bytes, open and close events and the time, and it answers through
+// DriverOutput. Single-threaded; every call expects the shell to have moved the clock first
+// (AdvanceTo).
+//
+// Malformed C99 input is answered with the driver's error messages, whose payload is the
+// offending message's 4-byte header (and, for an unknown HCI opcode, that opcode): an unknown
+// opcode 1018, an unknown HCI command 1019, a payload of the wrong size for its opcode or HCI
+// command 1020, an HCI pass-through whose parameter count disagrees with the header 1021. A header
+// that announces MAX_LEN_READ_DATA or more bytes gets 1020, and the rest of that read is thrown
+// away, since the stream has nothing to find the next message by.
+class Driver {
+ public:
+  // `output` and `records` outlive the driver. The ports of the records are offered at once.
+  Driver(Scenario scenario, DriverOutput& output, PortRecordSource& records);
+
+  void AdvanceTo(VirtualMs now) { context_.AdvanceTo(now); }
+  std::optional<VirtualMs> NextDue() const { return context_.timers().NextDue(); }
+  VirtualMs now() const { return context_.now(); }
+
+  // Bytes the program wrote on COM99, split anywhere.
+  void FromProgram(std::span<const std::uint8_t> bytes);
+  // The program opened or closed COM99 (each open has one close).
+  void ChannelOpened() {
+    ++channel_opens_;
+    channel_open_ = true;
+  }
+  void ChannelClosed();
+  bool ChannelOpen() const { return channel_open_; }
+
+  // The ports currently offered; none while the card is out.
+  std::vector<PortName> OfferedPorts() const;
+  void PortOpened(const PortName& port);
+  void PortClosed(const PortName& port);
+  void FromPort(const PortName& port, std::span<const std::uint8_t> bytes);
+
+  DeviceControlReply DeviceControl(DriverDevice device, std::uint32_t code,
+                                   std::span<const std::uint8_t> input, std::uint32_t capacity);
+
+  // A program connected to the helper library's socket and registered (`win2000` as sent), or
+  // handed over its channel handle, or went away.
+  void LibraryRegistered(bool win2000);
+  void LibraryHandle(std::uint32_t handle);
+  void LibraryGone();
+
+  CtlReply Execute(const CtlCommand& command);
+  bool CardPresent() const { return context_.adapter().card_present; }
+
+  const DriverContext& context() const { return context_; }
+
+ private:
+  void Handle(std::span<const std::uint8_t> message);
+  void HandleHciCommand(std::span<const std::uint8_t> message);
+  void Refuse(std::uint16_t error_opcode, std::span<const std::uint8_t> message,
+              std::span<const std::uint8_t> extra = {});
+  void ResetRadio();
+  std::string DescribeState() const;
+
+  DriverContext context_;
+  PortRecordSource& records_;
+  StackActivity stack_{context_};
+  PairingDesk pairing_{context_};
+  HciController hci_{context_};
+  SdpServer sdp_{context_, stack_};
+  ConnectionTester tester_{context_, stack_, pairing_};
+  PortBank ports_{context_, stack_, pairing_};
+  bool channel_open_ = false;
+  unsigned channel_opens_ = 0;
+  DeviceControlDesk desk_{context_, ports_, records_, channel_open_};
+  C99Framer framer_;
+  std::vector<std::uint8_t> header_seen_;  // the header bytes of the message being framed
+  std::uint64_t messages_in_ = 0;
+  std::uint64_t errors_sent_ = 0;
+  // The helper library's registration.
+  bool library_registered_ = false;
+  bool library_win2000_ = false;
+  std::optional<std::uint32_t> library_handle_;
+};
+
+}  // namespace vornik::sim

@@ -1,0 +1,47 @@
+#include "gui/edit_view.h"
+
+#include <algorithm>
+
+#include "gui/control_view.h"
+#include "gui/qt_text.h"
+
+namespace vornik {
+namespace {
+
+// QLineEdit's own limit when none is set.
+constexpr int kNoLimit = 32767;
+
+}  // namespace
+
+EditView::EditView(Edit& model, QWidget& parent) : QLineEdit(&parent), model_(model) {
+  BindControl(*this, model_);
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+    model_.SetTextByUser(FromQt(text));
+    Refresh();
+  });
+  subscription_ = model_.ObserveChanges([this] { Refresh(); });
+  Refresh();
+}
+
+void EditView::Refresh() {
+  ShowControlState(*this, model_);
+  const int limit = model_.MaxLength() == 0 ? kNoLimit : static_cast<int>(model_.MaxLength());
+  setMaxLength(limit);
+  setReadOnly(model_.ReadOnly());
+  if (model_.PasswordChar() == '\0') {
+    setEchoMode(QLineEdit::Normal);
+    setStyleSheet({});
+  } else {
+    setEchoMode(QLineEdit::Password);
+    const QString shown = ToQt(std::string(1, model_.PasswordChar()));
+    setStyleSheet(QStringLiteral("lineedit-password-character: %1").arg(shown.at(0).unicode()));
+  }
+  const QString text = ToQt(model_.Text());
+  if (text != this->text()) {
+    const int cursor = cursorPosition();
+    setText(text);
+    setCursorPosition(std::min(cursor, static_cast<int>(text.size())));
+  }
+}
+
+}  // namespace vornik

@@ -1,0 +1,114 @@
+#include "gui/form_view.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "gui/qt_text.h"
+
+namespace vornik {
+
+FormView::FormView(Form& model, ViewContext context)
+    : QWidget(nullptr), model_(&model), children_(model, *this, std::move(context)) {
+  BindControl(*this, model);
+  subscription_ = model.ObserveChanges([this] { Refresh(); });
+  front_subscription_ = model.ObserveFrontRequests([this] {
+    raise();
+    activateWindow();
+  });
+  destruction_subscription_ = model.ObserveDestruction([this] { ModelDestroyed(); });
+  Refresh();
+}
+
+FormView::~FormView() = default;
+
+FormView* FormView::Attach(Form& model, ViewContext context) {
+  auto* view = new FormView(model, std::move(context));
+  view->delete_with_model_ = true;
+  return view;
+}
+
+void FormView::ModelDestroyed() {
+  model_ = nullptr;
+  subscription_.Cancel();
+  front_subscription_.Cancel();
+  hide();
+  if (delete_with_model_) deleteLater();
+}
+
+void FormView::ApplyWindowFlags() {
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (model_->GetBorderStyle() == BorderStyle::kDialog) flags |= Qt::Dialog;
+  if (model_->StaysOnTop()) flags |= Qt::WindowStaysOnTopHint;
+  if (flags != windowFlags()) setWindowFlags(flags);
+  setWindowModality(model_->IsModal() ? Qt::ApplicationModal : Qt::NonModal);
+}
+
+void FormView::Refresh() {
+  if (model_ == nullptr) return;
+  syncing_ = true;
+  // Flags and modality only change while hidden: Qt re-creates the window for them.
+  if (!isVisible()) ApplyWindowFlags();
+  setWindowTitle(ToQt(model_->Caption()));
+  setEnabled(model_->Enabled());
+  const Rect& bounds = model_->Bounds();
+  const Constraints& limits = model_->GetConstraints();
+  if (model_->GetBorderStyle() == BorderStyle::kDialog) {
+    setFixedSize(bounds.width, bounds.height);
+  } else {
+    setMinimumSize(limits.min_width, limits.min_height);
+    setMaximumSize(limits.max_width > 0 ? limits.max_width : QWIDGETSIZE_MAX,
+                   limits.max_height > 0 ? limits.max_height : QWIDGETSIZE_MAX);
+    if (size() != QSize(bounds.width, bounds.height)) resize(bounds.width, bounds.height);
+  }
+  if (model_->Visible() && !placed_ && model_->Position() == FormPosition::kScreenCenter) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QPoint centre = screen->availableGeometry().center();
+      move(centre.x() - bounds.width / 2, centre.y() - bounds.height / 2);
+    }
+  } else if (pos() != QPoint(bounds.left, bounds.top)) {
+    move(bounds.left, bounds.top);
+  }
+  if (model_->Visible()) placed_ = true;
+  if (model_->Visible() != isVisible()) setVisible(model_->Visible());
+  if (Control* active = model_->ActiveControl()) {
+    if (QWidget* widget = FindControlWidget(*this, *active); widget != nullptr && !widget->hasFocus()) {
+      widget->setFocus();
+    }
+  }
+  syncing_ = false;
+  ReportBounds();
+}
+
+void FormView::ReportBounds() {
+  if (model_ == nullptr || syncing_ || !placed_) return;
+  model_->SetBoundsFromView({x(), y(), width(), height()});
+}
+
+void FormView::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (model_ != nullptr) model_->Close();
+}
+
+void FormView::keyPressEvent(QKeyEvent* event) {
+  if (model_ != nullptr && event->modifiers() == Qt::NoModifier) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && model_->PressEnterByUser()) return;
+    if (key == Qt::Key_Escape && model_->PressEscapeByUser()) return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void FormView::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  ReportBounds();
+}
+
+void FormView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ReportBounds();
+}
+
+}  // namespace vornik

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+#include "gui/control_view.h"
+#include "ui/form.h"
+
+namespace vornik {
+
+// The window of a Form with the views of its controls at their bounds. The window follows the
+// model: title, size and position, limits, visibility, active control, modality while the form
+// runs modally. The user's moving and resizing, the close button, Enter and Escape go to the
+// model.
+//
+// A view must not outlive its form unless the form is destroyed first: then the window hides
+// and stays inert. A view made with Attach deletes itself when its form goes.
+class FormView final : public QWidget {
+ public:
+  explicit FormView(Form& model, ViewContext context = {});
+  ~FormView() override;
+
+  // Makes a view that lives exactly as long as `model` (a modeless window of the program).
+  static FormView* Attach(Form& model, ViewContext context = {});
+
+  Form* Model() const { return model_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Refresh();
+  void ApplyWindowFlags();
+  void ReportBounds();
+  void ModelDestroyed();
+
+  Form* model_;
+  ChildViews children_;
+  bool syncing_ = false;
+  bool placed_ = false;
+  bool delete_with_model_ = false;
+  Subscription subscription_;
+  Subscription front_subscription_;
+  Subscription destruction_subscription_;
+};
+
+}  // namespace vornik

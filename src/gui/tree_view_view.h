@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QTreeWidget>
+#include <unordered_map>
+
+#include "gui/control_view.h"
+#include "ui/tree_view.h"
+
+namespace vornik {
+
+// Shows a TreeView. Each node's icon is its state image (when the tree has a state image list)
+// beside its image. Selection, clicks, expansion and the context menu go to the model's input
+// methods; the context menu opens the model's popup menu.
+class TreeViewView final : public QTreeWidget {
+ public:
+  TreeViewView(TreeView& model, QWidget& parent, const ViewContext& context);
+
+ private:
+  void Rebuild();
+  void AddItems(const std::vector<std::unique_ptr<TreeNode>>& nodes, QTreeWidgetItem* parent);
+  void ShowNode(const TreeNode& node, QTreeWidgetItem& item);
+  QIcon NodeIcon(const TreeNode& node) const;
+  void Refresh();
+  void OpenContextMenu(const QPoint& position);
+  TreeNode* NodeOf(const QTreeWidgetItem* item) const;
+
+  TreeView& model_;
+  ViewContext context_;
+  std::unordered_map<const TreeNode*, QTreeWidgetItem*> items_;
+  std::string images_;
+  std::string state_images_;
+  bool syncing_ = false;
+  Subscription structure_subscription_;
+  Subscription node_subscription_;
+  Subscription subscription_;
+};
+
+}  // namespace vornik
