@@ -139,8 +139,8 @@ void ConnectionTester::Connect() {
 
 void ConnectionTester::Fail(std::uint16_t code) {
   context_.Send(AddressValueMessage(C99OC_CONNECT_FAILED, channel_->address, code));
-  last_result_ = "failed with code " + std::to_string(code) + " for " +
-                 AddressText(channel_->address);
+  last_result_ =
+      "failed with code " + std::to_string(code) + " for " + AddressText(channel_->address);
   channel_.reset();
   EndAttempt();
 }

@@ -19,6 +19,12 @@ DeviceControlReply Success(std::vector<std::uint8_t> output = {}) {
 
 DeviceControlReply Failure(std::uint32_t error) { return {error, {}}; }
 
+std::uint32_t Le32(std::span<const std::uint8_t> bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[2]) << 16) |
+         (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
 std::string TextUpToNul(std::span<const std::uint8_t> bytes, std::size_t max) {
   const auto end = std::find(bytes.begin(), bytes.end(), 0);
   std::string text(bytes.begin(), end);
@@ -53,13 +59,12 @@ DeviceControlReply DeviceControlDesk::Handle(DriverDevice device, std::uint32_t 
     }
     case DIOC_KOLVO_SET_SECURITY_MODE:
       if (input.size() != 4) return Failure(kErrorInvalidParameter);
-      adapter.security_mode = static_cast<std::uint32_t>(input[0] | (input[1] << 8) |
-                                                         (input[2] << 16)) |
-                              (static_cast<std::uint32_t>(input[3]) << 24);
+      adapter.security_mode = Le32(input);
       return Success();
     case DIOC_KOLVO_GET_PIN: {
       ByteWriter out;
-      out.Text(adapter.pin.substr(0, kMaxPin)).Zeros(kPinField - std::min(adapter.pin.size(), kMaxPin));
+      const std::string pin = adapter.pin.substr(0, kMaxPin);
+      out.Text(pin).Zeros(kPinField - pin.size());
       return Success(out.Take());
     }
     case DIOC_KOLVO_SET_PIN:

@@ -18,11 +18,11 @@ namespace vornik::sim {
 struct AdapterState {
   std::string name;  // UTF-8
   std::uint32_t security_mode = 0;
-  std::string pin;   // UTF-8
+  std::string pin;  // UTF-8
   std::array<std::uint8_t, 3> class_of_device{};
   bool card_present = true;
-  bool setup_done = false;      // START_SETUP arrived
-  bool startup_seen = false;    // C99OC_STARTUP arrived
+  bool setup_done = false;    // START_SETUP arrived
+  bool startup_seen = false;  // C99OC_STARTUP arrived
   unsigned searches_finished = 0;
   std::optional<BD_ADDR> device_under_test;  // between INFORM_OF_START and INFORM_OF_END
 };

@@ -111,8 +111,7 @@ C99Message AddressMessage(std::uint16_t opcode, const BD_ADDR& address) {
   return MakeMessage(opcode, address);
 }
 
-C99Message AddressValueMessage(std::uint16_t opcode, const BD_ADDR& address,
-                               std::uint16_t value) {
+C99Message AddressValueMessage(std::uint16_t opcode, const BD_ADDR& address, std::uint16_t value) {
   ByteWriter payload;
   payload.Bytes(address).Be16(value);
   return MakeMessage(opcode, payload.bytes());

@@ -48,7 +48,8 @@ C99Message HciEvent(std::uint8_t event_code, std::span<const std::uint8_t> param
 
 // Command Complete: one command packet allowed, the opcode, then `return_parameters`, which start
 // with the status.
-C99Message CommandComplete(std::uint16_t hci_opcode, std::span<const std::uint8_t> return_parameters);
+C99Message CommandComplete(std::uint16_t hci_opcode,
+                           std::span<const std::uint8_t> return_parameters);
 C99Message CommandStatus(std::uint8_t status, std::uint16_t hci_opcode);
 
 // One Inquiry Result event; at most kMaxInquiryResponses devices.

@@ -17,9 +17,9 @@ class HciController {
   explicit HciController(DriverContext& context) : context_(context) {}
 
   enum class Verdict {
-    kTaken,           // answered (now or later) through HCI events
-    kUnknownOpcode,   // the controller does not know the command
-    kInvalidLength,   // the command's parameters have the wrong size
+    kTaken,          // answered (now or later) through HCI events
+    kUnknownOpcode,  // the controller does not know the command
+    kInvalidLength,  // the command's parameters have the wrong size
   };
 
   // One command of the pass-through; `parameters` are exactly its n parameter bytes.
@@ -41,7 +41,7 @@ class HciController {
   DriverContext& context_;
   std::vector<VirtualTimers::Id> inquiry_timers_;
   std::vector<BD_ADDR> inquiry_reported_;
-  std::size_t inquiry_limit_ = 0;  // Num_Responses; 0: unlimited
+  std::size_t inquiry_limit_ = 0;                           // Num_Responses; 0: unlimited
   std::map<std::uint64_t, VirtualTimers::Id> name_timers_;  // pending name requests
   std::uint64_t next_name_key_ = 0;
   unsigned inquiries_ = 0;

@@ -121,9 +121,9 @@ bool HelperLibraryServer::Read(Connection& connection) {
       at += 2;
     } else if (bytes[at] == kRegisterHandle) {
       if (bytes.size() - at < 5) break;
-      driver_.LibraryHandle(static_cast<std::uint32_t>(bytes[at + 1] | (bytes[at + 2] << 8) |
-                                                       (bytes[at + 3] << 16)) |
-                            (static_cast<std::uint32_t>(bytes[at + 4]) << 24));
+      std::uint32_t handle = 0;
+      for (int i = 4; i >= 1; --i) handle = (handle << 8) | bytes[at + static_cast<std::size_t>(i)];
+      driver_.LibraryHandle(handle);
       at += 5;
     } else {
       ++at;  // not a message of the library's

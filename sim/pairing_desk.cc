@@ -42,9 +42,8 @@ void PairingDesk::SendPinRequest(const BD_ADDR& address, std::function<void(PinO
   if (open == nullptr) {
     pin_requests_.push_back({address, {}, 0});
     open = &pin_requests_.back();
-    open->timeout = context_.After(kPinTimeoutMs, [this, address] {
-      Finish(address, PinOutcome::kNoAnswer);
-    });
+    open->timeout =
+        context_.After(kPinTimeoutMs, [this, address] { Finish(address, PinOutcome::kNoAnswer); });
   }
   if (done) open->waiting.push_back(std::move(done));
   // Asked again while a dialog may already be open: the program opens one dialog per request.
@@ -121,14 +120,16 @@ void PairingDesk::Log(std::string line) {
 }
 
 PairingDesk::PinRequest* PairingDesk::FindPinRequest(const BD_ADDR& address) {
-  const auto it = std::find_if(pin_requests_.begin(), pin_requests_.end(),
-                               [&](const PinRequest& request) { return request.address == address; });
+  const auto it =
+      std::find_if(pin_requests_.begin(), pin_requests_.end(),
+                   [&](const PinRequest& request) { return request.address == address; });
   return it == pin_requests_.end() ? nullptr : &*it;
 }
 
 void PairingDesk::Finish(const BD_ADDR& address, PinOutcome outcome) {
-  const auto it = std::find_if(pin_requests_.begin(), pin_requests_.end(),
-                               [&](const PinRequest& request) { return request.address == address; });
+  const auto it =
+      std::find_if(pin_requests_.begin(), pin_requests_.end(),
+                   [&](const PinRequest& request) { return request.address == address; });
   if (it == pin_requests_.end()) return;
   context_.timers().Cancel(it->timeout);
   std::vector<std::function<void(PinOutcome)>> waiting = std::move(it->waiting);

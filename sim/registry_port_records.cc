@@ -57,7 +57,7 @@ void RegistryPortRecords::ReadNt(std::string_view list_key, bool lpt,
   std::vector<RegKeyContents> tree;
   if (registry_.ReadTree(RegRoot::HKEY_LOCAL_MACHINE, list_key, &tree) != kErrorSuccess) return;
   for (const RegKeyContents* key : Children(tree)) {
-    // The key is the port number − 1 in decimal; ParsePortName refuses leading zeros and signs.
+    // The key is the port number − 1 in plain decimal; anything else names no port.
     const std::string_view index = LastComponent(key->path);
     if (index.empty() || index.size() > 3 ||
         !std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; })) {

@@ -75,14 +75,14 @@ struct LinkScript {
 };
 
 struct ScenarioDevice {
-  BD_ADDR address{};  // HCI byte order
+  BD_ADDR address{};                              // HCI byte order
   std::array<std::uint8_t, 3> class_of_device{};  // least significant byte first
-  std::string name;   // UTF-8; empty: the device has no name
+  std::string name;                               // UTF-8; empty: the device has no name
   std::uint8_t page_scan_repetition_mode = 1;
   std::uint8_t page_scan_period_mode = 0;
   std::uint8_t page_scan_mode = 0;
   std::uint16_t clock_offset = 0;
-  std::vector<RangeWindow> in_range;  // empty: always in range
+  std::vector<RangeWindow> in_range;        // empty: always in range
   std::uint32_t inquiry_response_ms = 500;  // when, within an inquiry, it answers
   std::uint32_t name_delay_ms = 300;
   std::uint8_t name_status = 0;  // non-zero: the name request fails with this HCI code
@@ -98,13 +98,13 @@ struct ScenarioDevice {
 
 struct ScenarioAdapter {
   BD_ADDR address{};
-  std::string name;       // UTF-8
-  std::string revision;   // answer of the vendor revision command
-  std::string firmware;   // answer of READ_FIRMWARE_VESION
+  std::string name;                        // UTF-8
+  std::string revision;                    // answer of the vendor revision command
+  std::string firmware;                    // answer of READ_FIRMWARE_VESION
   std::array<std::uint8_t, 8> features{};  // LMP feature bytes
-  bool hcrp = true;       // the stack supports the Hardcopy Cable Replacement profile
+  bool hcrp = true;  // the stack supports the Hardcopy Cable Replacement profile
   std::uint32_t security_mode = 0;
-  std::string pin;        // UTF-8, at most 16 bytes
+  std::string pin;  // UTF-8, at most 16 bytes
   std::array<std::uint8_t, 3> class_of_device{};
   std::vector<std::string> system_ports;  // the system's own ports (port list on Windows 9x)
 };

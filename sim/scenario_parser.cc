@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "ports/port_name.h"
 #include "sdp/address.h"
@@ -203,8 +202,8 @@ class Object {
 
   // One of `words`; the index of the word found.
   template <std::size_t N>
-  void Choice(std::string_view key, const std::array<std::string_view, N>& words,
-              std::size_t* out, bool required = false) {
+  void Choice(std::string_view key, const std::array<std::string_view, N>& words, std::size_t* out,
+              bool required = false) {
     const Json* value = Find(key, required);
     if (value == nullptr) return;
     if (value->is_string()) {
@@ -246,8 +245,8 @@ class Object {
   std::set<std::string, std::less<>> known_;
 };
 
-constexpr std::size_t kMaxNameBytes = 248;     // the HCI's name field
-constexpr std::size_t kMaxServiceText = 255;   // keeps every service-found message small
+constexpr std::size_t kMaxNameBytes = 248;    // the HCI's name field
+constexpr std::size_t kMaxServiceText = 255;  // keeps every service-found message small
 constexpr std::size_t kMaxPinBytes = 16;
 
 constexpr std::array<std::string_view, 5> kTypeWords = {"unknown", "rfcomm", "hcrp", "obex-push",
@@ -430,7 +429,8 @@ void ReadAdapter(Problems& problems, const Json& json, ScenarioAdapter* adapter)
     if (bytes && bytes->size() == 8) {
       std::copy(bytes->begin(), bytes->end(), adapter->features.begin());
     } else {
-      problems.Fail(object.PathOf("features"), "must be 8 bytes in hex, such as \"FF FF 0F 00 08 08 00 00\"");
+      problems.Fail(object.PathOf("features"),
+                    "must be 8 bytes in hex, such as \"FF FF 0F 00 08 08 00 00\"");
     }
   }
   object.Flag("hcrp", &adapter->hcrp);
@@ -475,15 +475,15 @@ ScenarioParse ParseScenario(std::string_view json_text) {
     // The library's text starts with its own error id in brackets; the rest names the place.
     std::string what = e.what();
     const std::size_t end_of_id = what.find("] ");
-    return {std::nullopt, "not valid JSON: " + (end_of_id == std::string::npos
-                                                     ? what
-                                                     : what.substr(end_of_id + 2))};
+    return {std::nullopt, "not valid JSON: " +
+                              (end_of_id == std::string::npos ? what : what.substr(end_of_id + 2))};
   }
   Problems problems;
   Scenario scenario;
   scenario.adapter = DefaultAdapter();
   Object root(problems, json, "");
-  if (const Json* adapter = root.Find("adapter")) ReadAdapter(problems, *adapter, &scenario.adapter);
+  if (const Json* adapter = root.Find("adapter"))
+    ReadAdapter(problems, *adapter, &scenario.adapter);
   if (const Json* devices = root.Array("devices", true)) {
     for (std::size_t i = 0; i < devices->size() && problems.ok(); ++i) {
       const std::string path = "devices[" + std::to_string(i) + "]";

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "sdp/address.h"
-#include "sim/byte_writer.h"
 #include "sdp/uuid.h"
+#include "sim/byte_writer.h"
 
 namespace vornik::sim {
 namespace {
@@ -80,8 +80,8 @@ void VirtualPort::FromApplication(std::span<const std::uint8_t> bytes) {
 
 bool VirtualPort::LoseLink() {
   if (state_ != PortState::kConnected) return false;
-  context_.Send(TextMessage(IsPrinterPort() ? kTextPrinterLinkLost : kTextLinkLost,
-                            record_.info.BD_ADDR));
+  context_.Send(
+      TextMessage(IsPrinterPort() ? kTextPrinterLinkLost : kTextLinkLost, record_.info.BD_ADDR));
   remote_.reset();
   device_ = nullptr;
   state_ = PortState::kWaiting;
@@ -103,7 +103,7 @@ void VirtualPort::Connect() {
     return;
   }
   pairing_.Authenticate(record_.info.BD_ADDR, [this, alive = std::weak_ptr<int>(lifetime_), attempt,
-                                           device](PinOutcome outcome) {
+                                               device](PinOutcome outcome) {
     if (alive.expired() || attempt != attempt_) return;
     if (outcome == PinOutcome::kPaired) {
       timer_ = context_.After(device->connect_delay_ms, [this] { Establish(); });

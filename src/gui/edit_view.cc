@@ -28,14 +28,13 @@ void EditView::Refresh() {
   const int limit = model_.MaxLength() == 0 ? kNoLimit : static_cast<int>(model_.MaxLength());
   setMaxLength(limit);
   setReadOnly(model_.ReadOnly());
-  if (model_.PasswordChar() == '\0') {
-    setEchoMode(QLineEdit::Normal);
-    setStyleSheet({});
-  } else {
-    setEchoMode(QLineEdit::Password);
+  QString style;
+  if (model_.PasswordChar() != '\0') {
     const QString shown = ToQt(std::string(1, model_.PasswordChar()));
-    setStyleSheet(QStringLiteral("lineedit-password-character: %1").arg(shown.at(0).unicode()));
+    style = QStringLiteral("lineedit-password-character: %1").arg(shown.at(0).unicode());
   }
+  setEchoMode(style.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+  if (style != styleSheet()) setStyleSheet(style);
   const QString text = ToQt(model_.Text());
   if (text != this->text()) {
     const int cursor = cursorPosition();

@@ -1,8 +1,10 @@
 #include "gui/form_view.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 
 #include "gui/qt_text.h"
@@ -29,6 +31,14 @@ FormView* FormView::Attach(Form& model, ViewContext context) {
   return view;
 }
 
+FormView* FormView::Find(const Form& model) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* view = dynamic_cast<FormView*>(window);
+    if (view != nullptr && view->model_ == &model) return view;
+  }
+  return nullptr;
+}
+
 void FormView::ModelDestroyed() {
   model_ = nullptr;
   subscription_.Cancel();
@@ -42,15 +52,18 @@ void FormView::ApplyWindowFlags() {
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (model_->GetBorderStyle() == BorderStyle::kDialog) flags |= Qt::Dialog;
   if (model_->StaysOnTop()) flags |= Qt::WindowStaysOnTopHint;
-  if (flags != windowFlags()) setWindowFlags(flags);
-  setWindowModality(model_->IsModal() ? Qt::ApplicationModal : Qt::NonModal);
+  const Qt::WindowModality modality = model_->IsModal() ? Qt::ApplicationModal : Qt::NonModal;
+  if (flags == windowFlags() && modality == windowModality()) return;
+  // Qt takes both only while the window is hidden; Refresh shows it again.
+  hide();
+  setWindowFlags(flags);
+  setWindowModality(modality);
 }
 
 void FormView::Refresh() {
   if (model_ == nullptr) return;
   syncing_ = true;
-  // Flags and modality only change while hidden: Qt re-creates the window for them.
-  if (!isVisible()) ApplyWindowFlags();
+  ApplyWindowFlags();
   setWindowTitle(ToQt(model_->Caption()));
   setEnabled(model_->Enabled());
   const Rect& bounds = model_->Bounds();
@@ -95,7 +108,14 @@ void FormView::closeEvent(QCloseEvent* event) {
 void FormView::keyPressEvent(QKeyEvent* event) {
   if (model_ != nullptr && event->modifiers() == Qt::NoModifier) {
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && model_->PressEnterByUser()) return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      // As on Windows, Enter presses the focused button, else the window's default button.
+      if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused != nullptr && focused->isEnabled()) {
+        focused->click();
+        return;
+      }
+      if (model_->PressEnterByUser()) return;
+    }
     if (key == Qt::Key_Escape && model_->PressEscapeByUser()) return;
   }
   QWidget::keyPressEvent(event);

@@ -21,6 +21,8 @@ class FormView final : public QWidget {
 
   // Makes a view that lives exactly as long as `model` (a modeless window of the program).
   static FormView* Attach(Form& model, ViewContext context = {});
+  // The view that shows `model`, or none.
+  static FormView* Find(const Form& model);
 
   Form* Model() const { return model_; }
 

@@ -4,7 +4,7 @@
 
 namespace vornik {
 
-PanelView::PanelView(Panel& model, QWidget& parent, const ViewContext& context)
+PanelView::PanelView(vornik::Panel& model, QWidget& parent, const ViewContext& context)
     : QFrame(&parent), model_(model), children_(model, *this, context) {
   BindControl(*this, model_);
   subscription_ = model_.ObserveChanges([this] { Refresh(); });

@@ -8,15 +8,16 @@
 
 namespace vornik {
 
-// Shows a plain or bevel Panel with the views of its controls.
+// Shows a plain or bevel Panel with the views of its controls. (QFrame has a `Panel` of its own:
+// the model's name is qualified here.)
 class PanelView final : public QFrame {
  public:
-  PanelView(Panel& model, QWidget& parent, const ViewContext& context);
+  PanelView(vornik::Panel& model, QWidget& parent, const ViewContext& context);
 
  private:
   void Refresh();
 
-  Panel& model_;
+  vornik::Panel& model_;
   ChildViews children_;
   Subscription subscription_;
 };

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+#include <memory>
 #include <vector>
 
 #include "gui/form_view.h"
@@ -71,8 +72,10 @@ MsgResult QtUiServices::MessageBox(const MessageBoxSpec& spec) {
 }
 
 int QtUiServices::RunModal(Form& form) {
+  // A form that already has its window is run in it.
+  std::unique_ptr<FormView> own_view;
+  if (FormView::Find(form) == nullptr) own_view = std::make_unique<FormView>(form, context_);
   form.BeginModal();
-  FormView view(form, context_);
   QEventLoop loop;
   bool ended = false;
   // The result is looked at once the event that set it is handled, as a modal loop does: a

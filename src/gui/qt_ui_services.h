@@ -15,7 +15,7 @@ class QtUiServices final : public UiServices {
   explicit QtUiServices(ViewContext context = {}) : context_(std::move(context)) {}
 
   MsgResult MessageBox(const MessageBoxSpec& box) override;
-  // Shows the form's view as a modal window and waits in a nested loop until the form's modal
+  // Shows the form's window (its view, or a view made for the run) modally and waits in a nested loop until the form's modal
   // result ends the run (or the application quits: then the run ends with kCancel unless a result
   // was already set).
   int RunModal(Form& form) override;

@@ -105,8 +105,14 @@ void StringGridView::Refresh() {
     horizontalHeader()->resizeSection(col - model_.FixedCols(), model_.ColWidth(col));
   }
   const QModelIndex current = items_.index(model_.Row() - model_.FixedRows(), model_.Col() - model_.FixedCols());
-  if (current != currentIndex()) selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+  if (current != currentIndex() || !selectionModel()->isSelected(current)) {
+    selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+  }
   syncing_ = false;
+}
+
+QItemSelectionModel::SelectionFlags StringGridView::selectionCommand(const QModelIndex&, const QEvent*) const {
+  return QItemSelectionModel::NoUpdate;
 }
 
 }  // namespace vornik

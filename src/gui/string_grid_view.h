@@ -36,6 +36,11 @@ class StringGridView final : public QTableView {
  public:
   StringGridView(StringGrid& model, QWidget& parent);
 
+ protected:
+  // Clicks and keys only move the current cell; the selection is the model's current cell.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
+
  private:
   void Refresh();
 

@@ -17,16 +17,23 @@ TAsyncComm::~TAsyncComm() { Close(); }
 void TAsyncComm::SetHandle(std::unique_ptr<SerialPort> port) {
   Close();
   if (!port) return;
-  port_.store(std::shared_ptr<SerialPort>(std::move(port)));
+  {
+    const std::lock_guard lock(port_mutex_);
+    port_ = std::move(port);
+  }
   Purge();
 }
 
 void TAsyncComm::Purge() {
-  if (const auto port = port_.load()) port->Purge();
+  if (const auto port = Port()) port->Purge();
 }
 
 void TAsyncComm::Close() {
-  const auto old = port_.exchange(nullptr);
+  std::shared_ptr<SerialPort> old;
+  {
+    const std::lock_guard lock(port_mutex_);
+    old = std::exchange(port_, nullptr);
+  }
   if (!old) return;
   old->Purge();
   old->Close();
@@ -34,7 +41,7 @@ void TAsyncComm::Close() {
 
 std::uint32_t TAsyncComm::WriteData(std::span<const std::uint8_t> bytes) {
   if (write_in_use_) return 0;
-  const auto port = port_.load();
+  const auto port = Port();
   if (!port) return 0;
   write_in_use_ = true;
   const IoResult result = port->Write(bytes);
@@ -60,7 +67,7 @@ std::uint32_t TAsyncComm::WriteData(std::span<const std::uint8_t> bytes) {
 }
 
 ChannelRead TAsyncComm::ReadData(std::span<std::uint8_t> buffer) {
-  const auto port = port_.load();
+  const auto port = Port();
   if (!port) return {};
   const IoResult result = port->Read(buffer);
   switch (result.status) {
@@ -80,6 +87,11 @@ ChannelRead TAsyncComm::ReadData(std::span<std::uint8_t> buffer) {
     host.TerminateMonitor();
   });
   return {0, true};
+}
+
+std::shared_ptr<SerialPort> TAsyncComm::Port() const {
+  const std::lock_guard lock(port_mutex_);
+  return port_;
 }
 
 void TAsyncComm::ShowWriteError() {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 
 #include "platform/event_loop.h"
@@ -29,7 +29,8 @@ struct ChannelRead {
 //
 // Thread rules: ReadData runs on the reader thread; everything else on the user-interface thread.
 // The port is shared between the two so that Close can abort a waiting read without pulling the
-// port from under it: the port is released when the last of them lets go.
+// port from under it: the port is released when the last of them lets go. A lock guards only
+// taking and swapping that reference, never a transfer.
 class TAsyncComm {
  public:
   // `port` may be null (a closed channel). `loop`, `ui` and `host` outlive the channel.
@@ -45,7 +46,7 @@ class TAsyncComm {
   void Purge();
   // Marks the channel closed first, then aborts both directions and releases the port.
   void Close();
-  bool IsOpen() const { return port_.load() != nullptr; }
+  bool IsOpen() const { return Port() != nullptr; }
 
   // Returns the number of bytes written (fewer than asked is returned as it is), or 0 when a
   // write is already running (`WriteInUse`), the channel is closed or the write failed. A failed
@@ -62,12 +63,14 @@ class TAsyncComm {
   bool WriteInUse() const { return write_in_use_; }
 
  private:
+  std::shared_ptr<SerialPort> Port() const;
   void ShowWriteError();
 
   EventLoop& loop_;
   UiServices& ui_;
   LinkHost& host_;
-  std::atomic<std::shared_ptr<SerialPort>> port_;
+  mutable std::mutex port_mutex_;
+  std::shared_ptr<SerialPort> port_;  // guarded by port_mutex_
   bool write_in_use_ = false;
 };
 

@@ -21,8 +21,8 @@ namespace vornik {
 // Everything that depends on the Windows family: where the driver keeps its settings, how
 // virtual ports are registered, how the system's ports are listed, how the driver's services are
 // controlled. The rest of the program asks the one instance (OsSpecificSelector) and never tests
-// the system itself. The virtual operations keep the order of the driver package's interface
-// table; the numbers in the comments are its slots.
+// the system itself. The numbers in the comments are the operations' slots in the virtual table,
+// whose order the interface has always kept.
 //
 // Thread rules: the user-interface thread, except where an operation says otherwise.
 class OsSpecific {

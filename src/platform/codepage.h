@@ -20,4 +20,9 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 // that Windows-1252 cannot show becomes '?', as Windows' conversion does.
 std::string Ansi(std::string_view utf8);
 
+// UTF-8 ↔ UTF-16, for the files that Windows' own tools write; empty on malformed input (bad
+// sequences, overlong forms, lone surrogates).
+std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8);
+std::optional<std::string> Utf16ToUtf8(std::u16string_view utf16);
+
 }  // namespace vornik

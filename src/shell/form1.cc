@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "link/c99_dispatcher.h"
 #include "platform/codepage.h"
 #include "sdp/address.h"
 #include "shell/local_adapter.h"
@@ -44,6 +45,7 @@ TForm1::TForm1(const ShellServices& services)
               {"AskRemoteWin", {0, 0, 290, 160}, {}},
               {"SDPWin2", {0, 0, 274, 237}, {}},
               {"MainWin", {0, 0, 408, 379}, {}}}};
+  for (LayoutSlot& slot : layout_) slot.kept = slot.defaults;
 
   // 2. Only one program runs; a second start shows the first one's window and ends.
   if (!LockMon()) {
@@ -219,6 +221,8 @@ void TForm1::BuildInfoPage() {
   ELocalName.SetMaxLength(245);
   place_field(ELocalName, {24, 64, 345, 21}, false);
   BChangeLocalName.SetBounds({376, 64, 75, 25});
+  // Nothing to apply until the name is edited.
+  BChangeLocalName.SetEnabled(false);
   TSInfo.Add(BChangeLocalName);
   place_label(Label5, 8, 88);
   place_field(EEBMRevision, {24, 104, 345, 21}, true);
@@ -255,6 +259,7 @@ void TForm1::SetTexts() {
 }
 
 void TForm1::ConnectEvents() {
+  TrayIconTimer.on_timer = [this] { OnTrayIconTimer(); };
   ELocalName.on_change = [this] { BChangeLocalName.SetEnabled(true); };
   BChangeLocalName.on_click = [this] { ApplyLocalName(); };
   PageControl1.on_change = [this] { OnPageChange(); };

@@ -10,9 +10,10 @@ namespace {
 
 constexpr const char* kComList = "System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM";
 constexpr const char* kLptList = "System\\CurrentControlSet\\Services\\Kolvo\\Devices\\LPT";
-constexpr const char* kEnumCom = "SYSTEM\\CurrentControlSet\\Enum\\BLUETOOTH\\COM";
+// "System" as the driver's installation first wrote it; later keys below it keep that case.
+constexpr const char* kEnumCom = "System\\CurrentControlSet\\Enum\\BLUETOOTH\\COM";
 constexpr const char* kPortClass =
-    "SYSTEM\\CurrentControlSet\\Control\\Class\\{3E7A51C4-0B6D-4F2E-8C19-A4D27F60E5B2}";
+    "System\\CurrentControlSet\\Control\\Class\\{3E7A51C4-0B6D-4F2E-8C19-A4D27F60E5B2}";
 constexpr const char* kPorts = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
 
 std::string Join(const char* a, std::string_view b) { return std::string(a) + "\\" + std::string(b); }

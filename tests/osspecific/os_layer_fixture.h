@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,28 @@
 #include "ui/fake_ui_services.h"
 
 namespace vornik {
+
+// Readable failure messages for registry contents.
+inline void PrintTo(const RegValue& value, std::ostream* out) {
+  if (value.kind == RegKind::kSz) {
+    *out << '"' << value.AsText() << '"';
+    return;
+  }
+  *out << (value.kind == RegKind::kDword ? "dword:" : "hex:");
+  for (std::uint8_t byte : value.data) *out << std::hex << static_cast<int>(byte) << ' ';
+  *out << std::dec;
+}
+inline void PrintTo(const RegEntry& entry, std::ostream* out) {
+  *out << entry.name << '=';
+  PrintTo(entry.value, out);
+}
+inline void PrintTo(const RegKeyContents& key, std::ostream* out) {
+  *out << '[' << key.path << "]";
+  for (const RegEntry& entry : key.values) {
+    *out << ' ';
+    PrintTo(entry, out);
+  }
+}
 
 // A fresh root with its registry and service store, the fake loop and the fake Ui.
 class OsLayerTest : public ::testing::Test {

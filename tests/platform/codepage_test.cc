@@ -52,3 +52,20 @@ TEST(CodepageTest, AnsiReplacesWhatTheCodePageCannotShow) {
 
 }  // namespace
 }  // namespace vornik
+
+namespace vornik {
+namespace {
+
+TEST(CodepageTest, Utf16RoundTripsAndRefusesLoneSurrogates) {
+  const std::string text = "Gerät € 𝄞";
+  const auto utf16 = Utf8ToUtf16(text);
+  ASSERT_TRUE(utf16.has_value());
+  EXPECT_EQ(*utf16, u"Gerät € 𝄞");
+  EXPECT_EQ(Utf16ToUtf8(*utf16), text);
+  EXPECT_FALSE(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))).has_value());
+  EXPECT_FALSE(Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))).has_value());
+  EXPECT_FALSE(Utf8ToUtf16("\xC3").has_value());
+}
+
+}  // namespace
+}  // namespace vornik

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vornik_reg/utf16.h"
+#include "platform/codepage.h"
 
 namespace vornik {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "vornik_reg/reg_names.h"
-#include "vornik_reg/utf16.h"
+#include "platform/codepage.h"
 
 namespace vornik {
 namespace {

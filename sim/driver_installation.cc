@@ -1,0 +1,50 @@
+#include "sim/driver_installation.h"
+
+#include <string>
+#include <vector>
+
+#include "osspecific/driver_registry_keys.h"
+
+namespace vornik::sim {
+namespace {
+
+bool KeyExists(Registry& registry, std::string_view path) {
+  RegKey key;
+  return key.Open(registry, RegRoot::HKEY_LOCAL_MACHINE, path) == kErrorSuccess;
+}
+
+RegEdit SetValue(std::string path, std::string name, RegValue value) {
+  return {RegEdit::Op::kSetValue, RegRoot::HKEY_LOCAL_MACHINE, std::move(path), std::move(name),
+          std::move(value)};
+}
+
+RegEdit CreateKey(std::string path) {
+  return {RegEdit::Op::kCreateKey, RegRoot::HKEY_LOCAL_MACHINE, std::move(path), {}, {}};
+}
+
+}  // namespace
+
+WinError InstallDriverKeys(Registry& registry, bool nt_family) {
+  std::vector<RegEdit> edits;
+  if (nt_family) {
+    const std::string channel = std::string(kNtComListKey) + "98";
+    if (!KeyExists(registry, channel)) {
+      edits.push_back(SetValue(channel, "PORTNAME", RegValue::Text("COM99")));
+    }
+    edits.push_back(CreateKey(std::string(kNtLptListKey)));
+    if (!KeyExists(registry, kKolvoFdoEnumKey) && !KeyExists(registry, kKolvoEnumKey)) {
+      edits.push_back(SetValue(std::string(kKolvoEnumKey), "NextInstance", RegValue::Dword(1)));
+    }
+  } else {
+    const std::string channel = std::string(kWin9xComListKey) + "\\0000";
+    if (!KeyExists(registry, channel)) {
+      edits.push_back(SetValue(channel, "PORTNAME", RegValue::Text("COM99")));
+      edits.push_back(SetValue(channel, "Driver", RegValue::Text("BLUETOOTHHV\\0000")));
+      edits.push_back(SetValue(std::string(kBluetoothClassKey) + "0000", "DriverDesc",
+                               RegValue::Text("Bluetooth-Kanal")));
+    }
+  }
+  return registry.Apply(edits);
+}
+
+}  // namespace vornik::sim

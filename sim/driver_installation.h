@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/registry.h"
+#include "platform/win_error.h"
+
+namespace vornik::sim {
+
+// The registry keys that the driver package's installation leaves, written when missing: the
+// record of the driver's own channel COM99 among the port records (the program counts the
+// records as the list's subkeys minus that one), the LPT list, and the enumerator key that the
+// Windows 2000 records refer to; on the 9x family the channel's record below Enum\BLUETOOTH\COM
+// and its driver class key. Existing keys and values are left alone.
+WinError InstallDriverKeys(Registry& registry, bool nt_family);
+
+}  // namespace vornik::sim

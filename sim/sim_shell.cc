@@ -1,0 +1,346 @@
+#include "sim/sim_shell.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+
+#include "osspecific/driver_interface.h"
+#include "platform/root_dir.h"
+#include "sim/driver_installation.h"
+
+namespace vornik::sim {
+namespace {
+
+constexpr std::uint64_t kChannelKey = 0;
+// Bytes kept for an application that does not read; beyond them the driver drops, as a full
+// receive queue would.
+constexpr std::size_t kOutboxLimit = 1 << 20;
+// The longest real wait, so that a changed clock is noticed even without events.
+constexpr int kMaxWaitMs = 1000;
+
+std::string ErrorText(std::string_view what, std::uint32_t error) {
+  return std::string(what) + " (Windows error " + std::to_string(error) + ")";
+}
+
+}  // namespace
+
+std::unique_ptr<SimShell> SimShell::Create(SimOptions options, std::string* error) {
+  std::unique_ptr<SimShell> shell(new SimShell(std::move(options)));
+  if (!shell->Start(error)) return nullptr;
+  return shell;
+}
+
+SimShell::SimShell(SimOptions options)
+    : options_(std::move(options)),
+      start_(std::chrono::steady_clock::now()),
+      registry_(options_.root, RegText::kUtf8),
+      records_(registry_, options_.nt_family),
+      services_(options_.root) {}
+
+bool SimShell::Start(std::string* error) {
+  if (options_.trace) {
+    trace_ = TraceLog::Create(*options_.trace);
+    if (!trace_) {
+      *error = "cannot write the trace file " + options_.trace->string();
+      return false;
+    }
+  }
+  if (!watcher_.valid() || !calls_.valid()) {
+    *error = "cannot set up inotify or an eventfd";
+    return false;
+  }
+  if (const WinError installed = InstallDriverKeys(registry_, options_.nt_family);
+      installed != kErrorSuccess) {
+    *error = ErrorText("cannot write the driver's registry keys", installed);
+    return false;
+  }
+  DriverOutput& output = *this;
+  driver_ = std::make_unique<Driver>(std::move(options_.scenario), output, records_);
+  if (!MakeChannel(error)) return false;
+  std::uint32_t code = kErrorSuccess;
+  if (options_.nt_family) {
+    library_ = HelperLibraryServer::Create(DevicePath(options_.root, kHelperLibraryDevice),
+                                           *driver_, &code);
+    if (!library_) {
+      *error = ErrorText("cannot make the helper library's socket", code);
+      return false;
+    }
+  } else {
+    kolvo_ctl_ =
+        DeviceControlServer::Create(DevicePath(options_.root, std::string(kKolvoDevice) + ".ctl"),
+                                    DriverHandler(DriverDevice::kKolvoVxd), &code);
+    if (kolvo_ctl_) {
+      sarnet_ctl_ = DeviceControlServer::Create(
+          DevicePath(options_.root, std::string(kSarnetDevice) + ".ctl"),
+          DriverHandler(DriverDevice::kSarnetVxd), &code);
+    }
+    if (!sarnet_ctl_) {
+      *error = ErrorText("cannot make the driver's device sockets", code);
+      return false;
+    }
+  }
+  Sync();
+  code = services_.Install(kDriverServiceName, ServiceState::kRunning);
+  if (code != kErrorSuccess) {
+    *error = ErrorText("cannot mark the driver service running", code);
+    return false;
+  }
+  sim_ctl_ = DeviceControlServer::Create(
+      DevicePath(options_.root, kSimControlDevice),
+      [this](std::uint32_t request, std::span<const std::uint8_t> input, std::uint32_t capacity) {
+        if (request != kCtlRequestCode) return DeviceControlReply{kErrorInvalidFunction, {}};
+        return calls_.Run([&] { return ControlRequest(input, capacity); });
+      },
+      &code);
+  if (!sim_ctl_) {
+    *error = ErrorText("cannot make the control socket", code);
+    return false;
+  }
+  return true;
+}
+
+SimShell::~SimShell() {
+  // Server threads may wait for this loop; from here on they get an answer at once.
+  calls_.Close();
+  sim_ctl_.reset();
+  channel_ctl_.reset();
+  kolvo_ctl_.reset();
+  sarnet_ctl_.reset();
+  retiring_.clear();
+  library_.reset();
+  ports_.clear();
+  channel_.reset();
+  if (driver_) services_.Set(kDriverServiceName, ServiceState::kStopped);
+}
+
+VirtualMs SimShell::Now() const {
+  const auto real =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_);
+  return static_cast<VirtualMs>(real.count() * options_.time_scale);
+}
+
+void SimShell::Tick() { driver_->AdvanceTo(Now()); }
+
+void SimShell::Run(int stop_fd) {
+  for (;;) {
+    Tick();
+    Sync();
+    std::vector<pollfd> fds = {
+        {stop_fd, POLLIN, 0}, {watcher_.fd(), POLLIN, 0}, {calls_.fd(), POLLIN, 0}};
+    std::vector<std::optional<PortName>> terminal_of;  // per terminal entry after the first three
+    const auto add_terminal = [&](const Terminal& terminal, std::optional<PortName> port) {
+      const short events = static_cast<short>(POLLIN | (terminal.outbox.empty() ? 0 : POLLOUT));
+      fds.push_back({terminal.pty->master_fd(), events, 0});
+      terminal_of.push_back(std::move(port));
+    };
+    if (channel_) add_terminal(*channel_, std::nullopt);
+    for (const auto& [name, terminal] : ports_) add_terminal(terminal, ParsePortName(name));
+    const std::size_t library_first = fds.size();
+    if (library_) {
+      for (int fd : library_->Descriptors()) fds.push_back({fd, POLLIN, 0});
+    }
+
+    int wait_ms = kMaxWaitMs;
+    if (const std::optional<VirtualMs> due = driver_->NextDue()) {
+      const VirtualMs now = Now();
+      const double real = due > now ? static_cast<double>(*due - now) / options_.time_scale : 0;
+      wait_ms = static_cast<int>(std::min<double>(std::ceil(real), kMaxWaitMs));
+    }
+    if (::poll(fds.data(), fds.size(), wait_ms) < 0 && errno != EINTR) return;
+    if (fds[0].revents != 0) return;
+    Tick();
+    // Opens first: a program opens the port before it writes, so its bytes must find it open.
+    if (fds[1].revents != 0) OnOpenEvents();
+    if (fds[2].revents != 0) calls_.RunPending();
+    for (std::size_t i = 0; i < terminal_of.size(); ++i) {
+      const pollfd& entry = fds[3 + i];
+      if (entry.revents == 0) continue;
+      Terminal* terminal =
+          terminal_of[i] ? PortTerminal(*terminal_of[i]) : (channel_ ? &*channel_ : nullptr);
+      if (terminal == nullptr || terminal->pty->master_fd() != entry.fd) continue;
+      if ((entry.revents & POLLOUT) != 0) Flush(*terminal);
+      if ((entry.revents & POLLIN) != 0) ReadTerminal(*terminal, terminal_of[i]);
+    }
+    for (std::size_t i = library_first; i < fds.size(); ++i) {
+      if (fds[i].revents != 0 && library_) library_->Ready(fds[i].fd);
+    }
+  }
+}
+
+void SimShell::Sync() {
+  if (driver_->CardPresent() && !channel_) {
+    std::string ignored;
+    MakeChannel(&ignored);
+  } else if (!driver_->CardPresent() && channel_) {
+    DropChannel();
+  }
+  const std::vector<PortName> offered = driver_->OfferedPorts();
+  for (auto it = ports_.begin(); it != ports_.end();) {
+    const bool wanted = std::any_of(offered.begin(), offered.end(),
+                                    [&](const PortName& port) { return port.Text() == it->first; });
+    if (wanted) {
+      ++it;
+      continue;
+    }
+    watcher_.Unwatch(it->second.key);
+    it = ports_.erase(it);
+  }
+  for (const PortName& port : offered) {
+    if (ports_.contains(port.Text())) continue;
+    std::uint32_t code = kErrorSuccess;
+    std::unique_ptr<PseudoTerminal> pty =
+        PseudoTerminal::Create(DevicePath(options_.root, port.Text()), &code);
+    if (!pty) continue;
+    Terminal terminal{std::move(pty), {}, next_key_++, 0};
+    watcher_.Watch(terminal.pty->slave_path(), terminal.key);
+    ports_.emplace(port.Text(), std::move(terminal));
+  }
+}
+
+bool SimShell::MakeChannel(std::string* error) {
+  std::uint32_t code = kErrorSuccess;
+  std::unique_ptr<PseudoTerminal> pty =
+      PseudoTerminal::Create(DevicePath(options_.root, kChannelDevice), &code);
+  if (!pty) {
+    *error = ErrorText("cannot make COM99", code);
+    return false;
+  }
+  if (!watcher_.Watch(pty->slave_path(), kChannelKey)) {
+    *error = "cannot watch COM99";
+    return false;
+  }
+  channel_ = Terminal{std::move(pty), {}, kChannelKey, 0};
+  if (options_.nt_family) {
+    channel_ctl_ =
+        DeviceControlServer::Create(DevicePath(options_.root, std::string(kChannelDevice) + ".ctl"),
+                                    DriverHandler(DriverDevice::kChannel), &code);
+    if (!channel_ctl_) {
+      *error = ErrorText("cannot make COM99.ctl", code);
+      return false;
+    }
+  }
+  return true;
+}
+
+void SimShell::DropChannel() {
+  watcher_.Unwatch(kChannelKey);
+  for (unsigned i = 0; i < channel_->holders; ++i) driver_->ChannelClosed();
+  channel_.reset();
+  if (channel_ctl_) Retire(std::move(channel_ctl_));
+}
+
+void SimShell::OnOpenEvents() {
+  for (const OpenWatcher::Event& event : watcher_.ReadEvents()) {
+    if (event.key == kChannelKey) {
+      if (!channel_) continue;
+      if (event.opened) {
+        ++channel_->holders;
+        driver_->ChannelOpened();
+      } else if (channel_->holders > 0) {
+        --channel_->holders;
+        driver_->ChannelClosed();
+      }
+      continue;
+    }
+    for (auto& [name, terminal] : ports_) {
+      if (terminal.key != event.key) continue;
+      const std::optional<PortName> port = ParsePortName(name);
+      if (event.opened) {
+        ++terminal.holders;
+        driver_->PortOpened(*port);
+      } else if (terminal.holders > 0) {
+        --terminal.holders;
+        driver_->PortClosed(*port);
+      }
+    }
+  }
+}
+
+void SimShell::ReadTerminal(Terminal& terminal, const std::optional<PortName>& port) {
+  std::array<std::uint8_t, 4096> buffer;
+  for (;;) {
+    const ssize_t got = ::read(terminal.pty->master_fd(), buffer.data(), buffer.size());
+    if (got <= 0) return;
+    const std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(got));
+    if (port) {
+      driver_->FromPort(*port, bytes);
+    } else {
+      driver_->FromProgram(bytes);
+    }
+  }
+}
+
+void SimShell::Flush(Terminal& terminal) {
+  while (!terminal.outbox.empty()) {
+    const ssize_t written =
+        ::write(terminal.pty->master_fd(), terminal.outbox.data(), terminal.outbox.size());
+    if (written <= 0) return;
+    terminal.outbox.erase(terminal.outbox.begin(), terminal.outbox.begin() + written);
+  }
+}
+
+SimShell::Terminal* SimShell::PortTerminal(const PortName& port) {
+  const auto it = ports_.find(port.Text());
+  return it == ports_.end() ? nullptr : &it->second;
+}
+
+DeviceControlHandler SimShell::DriverHandler(DriverDevice device) {
+  return [this, device](std::uint32_t code, std::span<const std::uint8_t> input,
+                        std::uint32_t capacity) {
+    return calls_.Run([&] {
+      Tick();
+      return driver_->DeviceControl(device, code, input, capacity);
+    });
+  };
+}
+
+DeviceControlReply SimShell::ControlRequest(std::span<const std::uint8_t> input,
+                                            std::uint32_t capacity) {
+  Tick();
+  const std::vector<std::string> words = DecodeCtlWords(input);
+  const CtlParse parse = ParseCtlCommand(words);
+  CtlReply reply;
+  if (parse.command) {
+    reply = driver_->Execute(*parse.command);
+  } else {
+    reply = {false, parse.error + "\n"};
+  }
+  reply.text.resize(std::min<std::size_t>(reply.text.size(), capacity));
+  return {reply.ok ? kErrorSuccess : kErrorInvalidParameter,
+          {reply.text.begin(), reply.text.end()}};
+}
+
+void SimShell::Retire(std::unique_ptr<DeviceControlServer> server) {
+  retiring_.emplace_back([server = std::move(server)]() mutable { server.reset(); });
+}
+
+void SimShell::ToProgram(std::span<const std::uint8_t> message) {
+  // Nobody holds COM99: a real port would not keep the bytes for the next opener either.
+  if (!channel_ || channel_->holders == 0) return;
+  if (trace_) trace_->Write(true, message);
+  if (channel_->outbox.size() + message.size() > kOutboxLimit) return;
+  channel_->outbox.insert(channel_->outbox.end(), message.begin(), message.end());
+  Flush(*channel_);
+}
+
+void SimShell::FromProgram(std::span<const std::uint8_t> message) {
+  if (trace_) trace_->Write(false, message);
+}
+
+void SimShell::ToPort(const PortName& port, std::span<const std::uint8_t> bytes) {
+  Terminal* terminal = PortTerminal(port);
+  if (terminal == nullptr || terminal->holders == 0) return;
+  if (terminal->outbox.size() + bytes.size() > kOutboxLimit) return;
+  terminal->outbox.insert(terminal->outbox.end(), bytes.begin(), bytes.end());
+  Flush(*terminal);
+}
+
+bool SimShell::FireCallback(std::uint8_t number, bool open_flag) {
+  return library_ != nullptr && library_->Fire(number, open_flag);
+}
+
+}  // namespace vornik::sim

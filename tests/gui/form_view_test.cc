@@ -1,0 +1,199 @@
+#include "gui/form_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <filesystem>
+
+#include "gui/screenshot.h"
+#include "platform/codepage.h"
+#include "qt_app_fixture.h"
+#include "ui/button.h"
+#include "ui/check_box.h"
+#include "ui/edit.h"
+#include "ui/form.h"
+#include "ui/label.h"
+#include "ui/panel.h"
+
+namespace vornik {
+namespace {
+
+// Types `text` character by character, as a keyboard with those characters would.
+void Type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+class NameForm : public Form {
+ public:
+  NameForm() : Form("FName") {
+    SetCaption(Ansi("Geräte Details"));
+    SetBounds({40, 30, 300, 160});
+    SetBorderStyle(BorderStyle::kDialog);
+    label.SetCaption(Ansi("lokaler Name:"));
+    label.SetBounds({8, 8, 0, 0});
+    Add(label);
+    name.SetBounds({24, 24, 200, 21});
+    name.SetMaxLength(5);
+    Add(name);
+    group.SetCaption("Sicherheitseinstellungen");
+    group.SetBounds({8, 56, 180, 57});
+    Add(group);
+    authentication.SetCaption("Authentifizierung");
+    authentication.SetBounds({8, 20, 150, 17});
+    group.Add(authentication);
+    apply.SetCaption(Ansi("Übernehmen"));
+    apply.SetBounds({200, 120, 89, 25});
+    Add(apply);
+  }
+
+  Label label{"Label4"};
+  Edit name{"ELocalName"};
+  Panel group{"GBSecurity", PanelStyle::kGroupBox};
+  CheckBox authentication{"CBAuthentication"};
+  Button apply{"BChangeLocalName"};
+};
+
+class FormViewTest : public QtAppTest {
+ protected:
+  template <typename W>
+  W* Find(const char* name) {
+    return view_.findChild<W*>(name);
+  }
+
+  NameForm form_;
+  FormView view_{form_};
+};
+
+TEST_F(FormViewTest, ShowsTheModelsStateAndFollowsItsChanges) {
+  EXPECT_EQ(view_.windowTitle(), QString::fromUtf8("Geräte Details"));
+  EXPECT_EQ(view_.size(), QSize(300, 160));
+  EXPECT_FALSE(view_.isVisible());
+  auto* apply = Find<QPushButton>("BChangeLocalName");
+  auto* name = Find<QLineEdit>("ELocalName");
+  auto* authentication = Find<QCheckBox>("CBAuthentication");
+  ASSERT_NE(apply, nullptr);
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(authentication, nullptr);
+  EXPECT_EQ(apply->text(), QString::fromUtf8("Übernehmen"));
+  EXPECT_EQ(name->geometry(), QRect(24, 24, 200, 21));
+  EXPECT_EQ(authentication->parentWidget()->objectName(), "GBSecurity");
+
+  form_.name.SetText(Ansi("für"));
+  form_.apply.SetEnabled(false);
+  form_.authentication.SetChecked(true);
+  form_.label.SetFont({0xFF0000, false, true});
+  EXPECT_EQ(name->text(), QString::fromUtf8("für"));
+  EXPECT_FALSE(apply->isEnabled());
+  EXPECT_TRUE(authentication->isChecked());
+  EXPECT_TRUE(Find<QLabel>("Label4")->font().underline());
+
+  form_.Show();
+  EXPECT_TRUE(view_.isVisible());
+  EXPECT_EQ(view_.pos(), QPoint(40, 30));
+  form_.apply.Hide();
+  EXPECT_FALSE(apply->isVisible());
+}
+
+TEST_F(FormViewTest, UserInputReachesTheModelAsAnsiText) {
+  form_.Show();
+  int changes = 0;
+  int clicks = 0;
+  form_.name.on_change = [&] { ++changes; };
+  form_.apply.on_click = [&] { ++clicks; };
+  auto* name = Find<QLineEdit>("ELocalName");
+
+  Type(name, QString::fromUtf8("Größe und mehr"));
+  EXPECT_EQ(form_.name.Text(), Ansi("Größe"));
+  EXPECT_EQ(changes, 5);
+
+  name->clear();
+  Type(name, QString::fromUtf8("Ω"));
+  EXPECT_EQ(form_.name.Text(), "?");
+  EXPECT_EQ(name->text(), "?");
+
+  QTest::mouseClick(Find<QPushButton>("BChangeLocalName"), Qt::LeftButton);
+  QTest::mouseClick(Find<QCheckBox>("CBAuthentication"), Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(form_.authentication.Checked());
+
+  form_.authentication.on_click = [&] { form_.authentication.SetChecked(true); };
+  QTest::mouseClick(Find<QCheckBox>("CBAuthentication"), Qt::LeftButton);
+  EXPECT_TRUE(Find<QCheckBox>("CBAuthentication")->isChecked());
+}
+
+TEST_F(FormViewTest, EnterInAFieldPressesTheDefaultButtonAndTheActiveControlGetsTheFocus) {
+  form_.apply.SetDefault(true);
+  form_.Show();
+  int clicks = 0;
+  form_.apply.on_click = [&] { ++clicks; };
+  form_.name.SetFocus();
+  auto* name = Find<QLineEdit>("ELocalName");
+  EXPECT_EQ(view_.focusWidget(), name);
+  QTest::keyClick(name, Qt::Key_Return);
+  QTest::keyClick(name, Qt::Key_Escape);  // no cancel button: nothing
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FormViewTest, TheCloseButtonAndTheUsersResizingGoToTheModel) {
+  form_.SetBorderStyle(BorderStyle::kSizeable);
+  form_.SetConstraints({200, 100, 0, 0});
+  form_.Show();
+  bool asked = false;
+  form_.on_close_query = [&](bool& can_close) {
+    asked = true;
+    can_close = false;
+  };
+  view_.close();
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(form_.Visible());
+
+  view_.resize(420, 240);
+  EXPECT_EQ(form_.Bounds().width, 420);
+  EXPECT_EQ(form_.Bounds().height, 240);
+}
+
+TEST_F(FormViewTest, ControlsAddedOrDestroyedLaterComeAndGoInTheWindow) {
+  {
+    Label late("LLate");
+    late.SetCaption("Online Service");
+    form_.Add(late);
+    EXPECT_NE(Find<QLabel>("LLate"), nullptr);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Find<QLabel>("LLate"), nullptr);
+}
+
+TEST_F(FormViewTest, AScreenshotOfTheWindowIsWritten) {
+  const std::filesystem::path file = std::filesystem::current_path() / "screenshot_form_view_test.png";
+  std::filesystem::remove(file);
+  ASSERT_TRUE(SaveScreenshot(view_, file.string()));
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
+}
+
+TEST(FormViewAttachTest, AnAttachedViewGoesWithItsForm) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  auto form = std::make_unique<NameForm>();
+  QPointer<FormView> view = FormView::Attach(*form);
+  form->Show();
+  EXPECT_TRUE(view->isVisible());
+  form.reset();
+  EXPECT_FALSE(view->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(view.isNull());
+}
+
+}  // namespace
+}  // namespace vornik

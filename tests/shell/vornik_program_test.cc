@@ -1,0 +1,162 @@
+#include "shell/vornik_program.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+
+#include "platform/fd_io.h"
+#include "platform/root_dir.h"
+#include "platform/unique_fd.h"
+#include "platform/unix_socket_address.h"
+#include "shell/session_end_watcher.h"
+#include "shell_fixture.h"
+
+namespace vornik {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::Bytes;
+using testing::FakeAdapter;
+using testing::ShellFixture;
+
+// Waits are bounded only to keep a broken test from hanging.
+constexpr auto kPatience = std::chrono::seconds(20);
+
+// The driver's end of the helper library's socket.
+class FakeLibraryEnd {
+ public:
+  explicit FakeLibraryEnd(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path.parent_path());
+    const auto address = UnixSocketAddress(path);
+    listener_.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!address || !listener_.valid() ||
+        ::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+        ::listen(listener_.get(), 4) != 0) {
+      listener_.Reset();
+    }
+  }
+  bool Accept() {
+    pollfd ready{listener_.get(), POLLIN, 0};
+    if (!listener_.valid() || ::poll(&ready, 1, 20000) != 1) return false;
+    connection_.Reset(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    return connection_.valid();
+  }
+  Bytes Receive(std::size_t count) {
+    Bytes bytes(count);
+    if (ReadExactly(connection_.get(), bytes, -1, std::chrono::steady_clock::now() + kPatience) !=
+        FdIoStatus::kOk) {
+      return {};
+    }
+    return bytes;
+  }
+  bool Send(const Bytes& bytes) {
+    return WriteAll(connection_.get(), bytes, -1, std::chrono::steady_clock::now() + kPatience) ==
+           FdIoStatus::kOk;
+  }
+
+ private:
+  UniqueFd listener_;
+  UniqueFd connection_;
+};
+
+class VornikProgramTest : public ::testing::Test, public ShellFixture {
+ protected:
+  FakeLibraryEnd library_{DevicePath(root.path(), "MIRELAPI.ctl")};
+};
+
+TEST_F(VornikProgramTest, RegistersWithTheLibraryAndCreatesTheWindowsHidden) {
+  VornikProgram program(Services(), false);
+  ASSERT_TRUE(program.Start());
+  EXPECT_EQ(desktop.title, "Vornik");
+  ASSERT_NE(program.MainWindow(), nullptr);
+  EXPECT_FALSE(program.MainWindow()->Visible());
+  EXPECT_TRUE(Logged("CreateDialogs"));
+  ASSERT_TRUE(library_.Accept());
+  EXPECT_EQ(library_.Receive(2), (Bytes{0x01, 0x01})) << "registered as Windows 2000";
+}
+
+TEST_F(VornikProgramTest, OpeningTheChannelPassesItsHandleToTheLibrary) {
+  FakeAdapter adapter(root.path());
+  VornikProgram program(Services(), false);
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(library_.Accept());
+  EXPECT_EQ(library_.Receive(2), (Bytes{0x01, 0x01}));
+  RunStartUp();
+  const Bytes handle = library_.Receive(5);
+  ASSERT_EQ(handle.size(), 5u);
+  EXPECT_EQ(handle[0], 0x02);
+}
+
+TEST_F(VornikProgramTest, LibraryCallbacksReachTheMainWindow) {
+  VornikProgram program(Services(), false);
+  ASSERT_TRUE(program.Start());
+  TForm1& form = *program.MainWindow();
+  form.Show();
+  ASSERT_TRUE(library_.Accept());
+  ASSERT_TRUE(library_.Send({0x05}));
+  EXPECT_TRUE(loop.RunUntil([&] { return !form.Visible(); }));
+  ASSERT_TRUE(library_.Send({0x01}));
+  EXPECT_TRUE(loop.RunUntil([&] { return loop.IsQuitting(); }));
+  EXPECT_TRUE(form.AllowShutDown());
+  EXPECT_EQ(Stored("", "Version"), "1.16.13 Build 0");
+  program.Finish();
+  EXPECT_EQ(program.MainWindow(), nullptr);
+}
+
+TEST_F(VornikProgramTest, SecondProgramEndsBeforeMakingItsDialogs) {
+  VornikProgram first(Services(), false);
+  ASSERT_TRUE(first.Start());
+  FakeEventLoop second_loop;
+  testing::FakeDesktop second_desktop(second_loop);
+  log.clear();
+  VornikProgram second(ServicesWith(second_loop, second_desktop), false);
+  EXPECT_FALSE(second.Start());
+  EXPECT_THAT(second_desktop.exit_codes, ElementsAre(0));
+  EXPECT_FALSE(Logged("CreateDialogs"));
+}
+
+class Windows98ProgramTest : public ::testing::Test, public ShellFixture {
+ public:
+  Windows98ProgramTest() : ShellFixture("98") {}
+};
+
+TEST_F(Windows98ProgramTest, RemovingCom99EndsTheProgram) {
+  FakeAdapter adapter(root.path(), "kolvo.vxd");
+  VornikProgram program(Services(), true);
+  ASSERT_TRUE(program.Start());
+  RunStartUp();
+  ASSERT_TRUE(program.MainWindow()->ReaderRunning());
+  std::filesystem::remove(DevicePath(root.path(), "COM99"));
+  EXPECT_TRUE(loop.RunUntil([&] { return loop.IsQuitting(); }));
+  program.Finish();
+  EXPECT_EQ(Stored("", "Version"), "1.16.13 Build 0");
+}
+
+TEST(SessionEndWatcherTest, TerminationSignalBecomesTheSessionEnd) {
+  std::atomic<int> ends{0};
+  {
+    auto watcher = SessionEndWatcher::Start([&] { ++ends; });
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(SessionEndWatcher::Start([] {}), nullptr) << "one watcher per process";
+    ::raise(SIGTERM);
+    ::raise(SIGHUP);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (ends.load() < 2 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  EXPECT_EQ(ends.load(), 2);
+  struct sigaction current {};
+  ::sigaction(SIGTERM, nullptr, &current);
+  EXPECT_EQ(current.sa_handler, SIG_DFL) << "the default handling is back";
+}
+
+}  // namespace
+}  // namespace vornik
