@@ -30,9 +30,8 @@ class Desktop {
   virtual void SetApplicationIcon(std::string_view image_list, int index) = 0;
 
   // A window the program made at run time and shows without blocking (a notification box): the
-  // desktop gives it a view until RemoveWindow, which comes before the window is destroyed.
+  // desktop gives it a view for as long as the window exists.
   virtual void AddWindow(Form& window) = 0;
-  virtual void RemoveWindow(Form& window) = 0;
 
   // Ends the process at once with `code`, without running any further step of the program. Only
   // a test's desktop returns; the caller then returns too and does nothing more.

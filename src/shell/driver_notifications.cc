@@ -27,9 +27,7 @@ std::string DriverMessageText(std::uint16_t number, std::string_view device_name
 DriverNotifications::DriverNotifications(EventLoop& loop, UiServices& ui, Desktop& desktop)
     : loop_(loop), ui_(ui), desktop_(desktop) {}
 
-DriverNotifications::~DriverNotifications() {
-  for (const auto& box : boxes_) desktop_.RemoveWindow(*box);
-}
+DriverNotifications::~DriverNotifications() = default;
 
 void DriverNotifications::ShowDriverMessage(std::uint16_t number, const BD_ADDR& address,
                                             std::string_view device_name) {
@@ -64,7 +62,6 @@ std::vector<TFMBox*> DriverNotifications::OpenBoxes() const {
 void DriverNotifications::Release(TFMBox& box) {
   const auto it = std::ranges::find_if(boxes_, [&](const auto& owned) { return owned.get() == &box; });
   if (it == boxes_.end()) return;
-  desktop_.RemoveWindow(box);
   // Freed once its own event handling has finished: the task owns it from here on.
   std::unique_ptr<TFMBox> released = std::move(*it);
   boxes_.erase(it);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,7 @@ class FakeDesktop final : public Desktop {
   void SetApplicationIcon(std::string_view image_list, int index) override {
     icon = std::string(image_list) + "#" + std::to_string(index);
   }
-  void AddWindow(Form& window) override { windows.insert(&window); }
-  void RemoveWindow(Form& window) override { windows.erase(&window); }
+  void AddWindow(Form& window) override { windows.push_back(&window); }
   void ExitProcess(int code) override {
     exit_codes.push_back(code);
     loop_.Quit();
@@ -33,7 +31,7 @@ class FakeDesktop final : public Desktop {
   std::vector<Form*> foreground;
   std::string title;
   std::string icon;
-  std::set<Form*> windows;
+  std::vector<Form*> windows;
   std::vector<int> exit_codes;
 
  private:
