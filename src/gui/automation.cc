@@ -89,7 +89,8 @@ std::string Automation::State() const {
   const std::vector<QMessageBox*> dialogs = OpenMessageBoxes();
   state += Line("dialogs", std::to_string(dialogs.size()));
   for (const QMessageBox* dialog : dialogs) {
-    state += "dialog=" + (dialog->windowTitle() + ": " + dialog->text()).replace('\n', "\\n").toStdString() + "\n";
+    QString text = dialog->windowTitle() + QStringLiteral(": ") + dialog->text();
+    state += "dialog=" + text.replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString() + "\n";
   }
   state += Line("commands", std::to_string(commands_));
   return state;
