@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/c99_protocol.h"
+#include "osspecific/driver_interface.h"
 #include "sdp/address.h"
 
 namespace vornik::sim {
@@ -71,8 +72,9 @@ void ConnectionTester::Start(const Channel& channel, bool secure) {
     timer_ = context_.After(kPageTimeoutMs, [this] { Fail(kHciPageTimeout); });
     return;
   }
-  const bool authenticate =
-      secure || (context_.adapter().security_mode & 1) != 0 || device->authentication;
+  const bool authenticate = secure ||
+                            (context_.adapter().security_mode & kSecurityAuthentication) != 0 ||
+                            device->authentication;
   const VirtualMs delay = device->connect_delay_ms;
   if (!authenticate) {
     timer_ = context_.After(delay, [this] { Connect(); });

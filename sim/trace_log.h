@@ -10,7 +10,7 @@ namespace vornik::sim {
 
 // The --trace file: every C99 message in both directions, one per line, "> " for program to
 // driver and "< " for driver to program, then the bytes in hex. Lines are flushed as written, so
-// the file can be followed while the simulator runs.
+// the file can be followed while the simulator runs. Single-threaded.
 class TraceLog {
  public:
   // Empty when the file cannot be created.

@@ -10,6 +10,7 @@ namespace vornik::sim {
 namespace {
 
 constexpr std::uint16_t kNoLinkValue = 0x1234;
+constexpr std::uint32_t kRecordAuthentication = 0x01;  // bit of the record's Security value
 
 // Text messages of the driver.
 constexpr std::uint16_t kTextConnectFailed = 1;
@@ -98,7 +99,7 @@ void VirtualPort::Connect() {
     timer_ = context_.After(kPageTimeoutMs, [this] { ConnectFailed(true); });
     return;
   }
-  if ((record_.info.Security & 1) == 0 && !device->authentication) {
+  if ((record_.info.Security & kRecordAuthentication) == 0 && !device->authentication) {
     timer_ = context_.After(device->connect_delay_ms, [this] { Establish(); });
     return;
   }
