@@ -8,6 +8,7 @@
 #include "gui/check_box_view.h"
 #include "gui/combo_box_view.h"
 #include "gui/edit_view.h"
+#include "gui/image_view.h"
 #include "gui/label_view.h"
 #include "gui/page_control_view.h"
 #include "gui/panel_view.h"
@@ -92,7 +93,8 @@ QWidget* CreateControlView(Control& control, QWidget& parent, const ViewContext&
       (view = MakeIf<StringGridView, StringGrid>(control, parent)) ||
       (view = MakeIf<TreeViewView, TreeView>(control, parent, context)) ||
       (view = MakeIf<PageControlView, PageControl>(control, parent, context)) ||
-      (view = MakeIf<TabSheetView, TabSheet>(control, parent, context));
+      (view = MakeIf<TabSheetView, TabSheet>(control, parent, context)) ||
+      (view = MakeIf<ImageView, Image>(control, parent, context));
   if (view == nullptr) {
     // A control kind without a view of its own still takes its place.
     view = new QWidget(&parent);

@@ -23,7 +23,7 @@ void QtDesktop::SetForegroundWindow(Form& window) {
 }
 
 void QtDesktop::SetApplicationTitle(std::string title) {
-  QApplication::setApplicationDisplayName(ToQt(title));
+  QApplication::setApplicationName(ToQt(title));
 }
 
 void QtDesktop::SetApplicationIcon(std::string_view image_list, int index) {

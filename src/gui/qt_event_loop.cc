@@ -81,7 +81,9 @@ void QtEventLoop::ProcessMessages() { QCoreApplication::processEvents(QEventLoop
 
 void QtEventLoop::Quit() {
   quitting_ = true;
-  QCoreApplication::quit();
+  // Not quit(): that first asks every window to close and gives up when one refuses, as the
+  // main window does while it only hides.
+  QCoreApplication::exit(0);
 }
 
 }  // namespace vornik

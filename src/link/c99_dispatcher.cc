@@ -31,8 +31,7 @@ BD_ADDR AddressAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
 std::string_view TextAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
   const auto rest = bytes.subspan(offset);
   const auto end = std::find(rest.begin(), rest.end(), 0);
-  return {reinterpret_cast<const char*>(rest.data()),
-          static_cast<std::size_t>(end - rest.begin())};
+  return {reinterpret_cast<const char*>(rest.data()), static_cast<std::size_t>(end - rest.begin())};
 }
 
 // Command Complete: bytes 3–4 the completed command's HCI opcode (little-endian), byte 5 its
@@ -81,7 +80,8 @@ void DispatchHciEvent(std::span<const std::uint8_t> event, C99Handlers& handlers
       if (event.size() <= 10) {
         handlers.RemoteNameRequest(std::nullopt);
       } else {
-        handlers.RemoteNameRequest(RemoteNameReply{event[2], AddressAt(event, 3), TextAt(event, 9)});
+        handlers.RemoteNameRequest(
+            RemoteNameReply{event[2], AddressAt(event, 3), TextAt(event, 9)});
       }
       break;
     case kHciCommandComplete:
@@ -123,7 +123,8 @@ void TlIncomingData(C99Buffer message, C99Handlers& handlers) {
       }
       break;
     case C99OC_TEXT_MESSAGE:
-      if (payload.size() >= 8) handlers.ShowDriverMessage(ReadBe16(&payload[0]), AddressAt(payload, 2));
+      if (payload.size() >= 8)
+        handlers.ShowDriverMessage(ReadBe16(&payload[0]), AddressAt(payload, 2));
       break;
     case C99OC_UUID_SUPPORT:
       if (IsHcrpSupportAnswer(payload)) handlers.SetHcrpSupported();

@@ -42,11 +42,13 @@ class C99Handlers {
   // Empty when the event was too short to name a device: a failed request.
   virtual void RemoteNameRequest([[maybe_unused]] const std::optional<RemoteNameReply>& reply) {}
 
-  // Successful Command Complete events of the start-up requests.
-  virtual void SetLocalAddress([[maybe_unused]] const BD_ADDR& address) {}        // Read_BD_ADDR
-  virtual void LocalNameReply([[maybe_unused]] std::string_view utf8_name) {}     // Read_Local_Name
-  virtual void RevisionReply([[maybe_unused]] std::string_view text) {}           // vendor 0xFC0F
-  virtual void SetRoleSwitchCapable([[maybe_unused]] bool capable) {}  // Read_Local_Supported_Features
+  // Successful Command Complete events of the start-up requests: Read_BD_ADDR, Read_Local_Name
+  // (the name up to its NUL), the vendor's revision request 0xFC0F (the text up to its NUL) and
+  // Read_Local_Supported_Features (whether the first LMP feature byte has the role-switch bit).
+  virtual void SetLocalAddress([[maybe_unused]] const BD_ADDR& address) {}
+  virtual void LocalNameReply([[maybe_unused]] std::string_view utf8_name) {}
+  virtual void RevisionReply([[maybe_unused]] std::string_view text) {}
+  virtual void SetRoleSwitchCapable([[maybe_unused]] bool capable) {}
 
   // The driver confirmed the HCRP query: HcrpSupported becomes true.
   virtual void SetHcrpSupported() {}

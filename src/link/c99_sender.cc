@@ -128,8 +128,7 @@ void C99Sender::SendAuthorizationReply(const BD_ADDR& address, bool accept, bool
               .Finish());
 }
 
-std::array<std::uint8_t, 3> C99Sender::WriteClassOfDevice(std::uint32_t major,
-                                                          std::uint32_t minor,
+std::array<std::uint8_t, 3> C99Sender::WriteClassOfDevice(std::uint32_t major, std::uint32_t minor,
                                                           std::uint32_t services) const {
   const auto cod = ClassOfDevice(major, minor, services);
   TlWrite(MessageBuilder(C99OC_WRITE_COD).Bytes(cod).Finish());

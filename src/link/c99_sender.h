@@ -68,9 +68,8 @@ std::array<std::uint8_t, 3> ClassOfDevice(std::uint32_t major, std::uint32_t min
                                           std::uint32_t services);
 
 // The 128-bit UUID of the Hardcopy Cable Replacement profile, most significant byte first.
-inline constexpr std::array<std::uint8_t, 16> kHcrpUuid = {0x00, 0x00, 0x11, 0x25, 0x00, 0x00,
-                                                           0x10, 0x00, 0x80, 0x00, 0x00, 0x80,
-                                                           0x5F, 0x9B, 0x34, 0xFB};
+inline constexpr std::array<std::uint8_t, 16> kHcrpUuid = {
+    0x00, 0x00, 0x11, 0x25, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB};
 
 // True when a C99OC_UUID_SUPPORT payload confirms the HCRP query: exactly 17 bytes, a non-zero
 // flag, then the queried UUID.

@@ -51,9 +51,8 @@ void TReadC99::Execute(std::stop_token stop) {
 
 void TReadC99::Deliver(C99Buffer message) {
   LinkHost& host = host_;
-  loop_.Post([&host, message = std::move(message)]() mutable {
-    host.FormNotifyC99(std::move(message));
-  });
+  loop_.Post(
+      [&host, message = std::move(message)]() mutable { host.FormNotifyC99(std::move(message)); });
 }
 
 void TReadC99::EndProgramOnOversizedHeader() {

@@ -44,8 +44,7 @@ std::optional<std::string> DriverInterface::ReadFirmwareVersion() {
 }
 
 std::optional<std::uint32_t> DriverInterface::GetSecurityMode() {
-  const auto output =
-      Request(DIOC_KOLVO_GET_SECURITY_MODE, "DIOC_KOLVO_GET_SECURITY_MODE", {}, 4);
+  const auto output = Request(DIOC_KOLVO_GET_SECURITY_MODE, "DIOC_KOLVO_GET_SECURITY_MODE", {}, 4);
   if (!output) return std::nullopt;
   std::uint32_t mode = 0;
   for (std::size_t i = 0; i < output->size(); ++i) mode |= std::uint32_t{(*output)[i]} << (8 * i);
@@ -109,10 +108,10 @@ std::optional<std::vector<std::uint8_t>> DriverInterface::Request(
     if (reply.error == kErrorSuccess) return std::move(reply.output);
   }
   if (!name.empty()) {
-    ui_.MessageBox({.text = Ansi("Fehler bei DeviceIoControl (für ") + std::string(name) +
-                            ") setzen",
-                    .caption = "Fehler bei DeviceIoControl",
-                    .icon = MsgIcon::kError});
+    ui_.MessageBox(
+        {.text = Ansi("Fehler bei DeviceIoControl (für ") + std::string(name) + ") setzen",
+         .caption = "Fehler bei DeviceIoControl",
+         .icon = MsgIcon::kError});
   }
   return std::nullopt;
 }

@@ -59,9 +59,9 @@ MirelApi::~MirelApi() {
 }
 
 bool MirelApi::_RegisterService(bool win2000, MirelCallbacks callbacks) {
-  if (!wake_.valid() || !callbacks.stop_vornik || !callbacks.close_com99 ||
-      !callbacks.open_com99 || !callbacks.show_tray_icon || !callbacks.hide_mon ||
-      !callbacks.start_driver_service || registered_.exchange(true)) {
+  if (!wake_.valid() || !callbacks.stop_vornik || !callbacks.close_com99 || !callbacks.open_com99 ||
+      !callbacks.show_tray_icon || !callbacks.hide_mon || !callbacks.start_driver_service ||
+      registered_.exchange(true)) {
     return false;
   }
   win2000_ = win2000;

@@ -1,5 +1,6 @@
 #include "shell/form1.h"
 
+#include <initializer_list>
 #include <utility>
 
 #include "link/c99_dispatcher.h"
@@ -140,13 +141,25 @@ void TForm1::BuildForm() {
   for (const auto& [page, image] : pages) {
     page->SetImageIndex(image);
     PageControl1.AddPage(*page);
+    // The page's designed size, so that what it holds is laid out before the page control
+    // first sizes its pages.
+    page->SetBounds({0, 0, PageControl1.Bounds().width, PageControl1.Bounds().height});
   }
 
-  constexpr Anchors kAllSides{.left = true, .top = true, .right = true, .bottom = true};
-  constexpr Anchors kBottomLeft{.left = true, .top = false, .right = false, .bottom = true};
+  // Each table fills its page above a row of buttons.
+  const auto place_buttons = [](TabSheet& page, Panel& row, std::initializer_list<Control*> controls) {
+    row.SetBounds({0, 0, 0, 41});
+    row.SetAlign(Align::kBottom);
+    page.Add(row);
+    int left = 8;
+    for (Control* control : controls) {
+      control->SetBounds({left, 8, 97, 25});
+      row.Add(*control);
+      left += 104;
+    }
+  };
 
-  SGRemoteServices.SetBounds({0, 0, 566, 380});
-  SGRemoteServices.SetAnchors(kAllSides);
+  SGRemoteServices.SetAlign(Align::kClient);
   SGRemoteServices.SetColCount(4);
   SGRemoteServices.SetRowCount(2);
   SGRemoteServices.SetFixedCols(0);
@@ -154,16 +167,10 @@ void TForm1::BuildForm() {
   const int remote_widths[] = {56, 222, 170, 64};
   for (int col = 0; col < 4; ++col) SGRemoteServices.SetColWidth(col, remote_widths[col]);
   SelectOnlyFirstColumn(SGRemoteServices);
-  BDeinstallRemoteService.SetBounds({8, 388, 97, 25});
-  BDeinstallRemoteService.SetAnchors(kBottomLeft);
-  BRemoteProperties.SetBounds({112, 388, 97, 25});
-  BRemoteProperties.SetAnchors(kBottomLeft);
+  place_buttons(TSRemote, PRemoteButtons, {&BDeinstallRemoteService, &BRemoteProperties});
   TSRemote.Add(SGRemoteServices);
-  TSRemote.Add(BDeinstallRemoteService);
-  TSRemote.Add(BRemoteProperties);
 
-  SGOwnServices.SetBounds({0, 0, 566, 380});
-  SGOwnServices.SetAnchors(kAllSides);
+  SGOwnServices.SetAlign(Align::kClient);
   SGOwnServices.SetColCount(3);
   SGOwnServices.SetRowCount(2);
   SGOwnServices.SetFixedCols(0);
@@ -171,13 +178,8 @@ void TForm1::BuildForm() {
   const int own_widths[] = {52, 334, 64};
   for (int col = 0; col < 3; ++col) SGOwnServices.SetColWidth(col, own_widths[col]);
   SelectOnlyFirstColumn(SGOwnServices);
-  BDeinstall.SetBounds({8, 388, 97, 25});
-  BDeinstall.SetAnchors(kBottomLeft);
-  BInstallOwn.SetBounds({112, 388, 97, 25});
-  BInstallOwn.SetAnchors(kBottomLeft);
+  place_buttons(TSLocal, POwnButtons, {&BDeinstall, &BInstallOwn});
   TSLocal.Add(SGOwnServices);
-  TSLocal.Add(BDeinstall);
-  TSLocal.Add(BInstallOwn);
 
   SGPerformance.SetAlign(Align::kClient);
   SGPerformance.SetColCount(11);
@@ -191,10 +193,12 @@ void TForm1::BuildForm() {
   SelectOnlyFirstColumn(SGPerformance);
   TSPerformance.Add(SGPerformance);
 
-  CBTabSheetHelp.SetBounds({8, 380, 161, 17});
-  CBTabSheetHelp.SetAnchors(kBottomLeft);
+  PSettingsButtons.SetBounds({0, 0, 0, 41});
+  PSettingsButtons.SetAlign(Align::kBottom);
+  TSSettings.Add(PSettingsButtons);
+  CBTabSheetHelp.SetBounds({8, 12, 161, 17});
   CBTabSheetHelp.SetChecked(true);
-  TSSettings.Add(CBTabSheetHelp);
+  PSettingsButtons.Add(CBTabSheetHelp);
 
   BuildInfoPage();
 

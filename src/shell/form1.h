@@ -76,6 +76,11 @@ class TForm1 final : public Form, public C99Handlers, public LinkHost {
   Label LTabSheetHelp{"LTabSheetHelp"};
   StatusBar StatusBar1{"StatusBar1"};
 
+  // The rows of buttons below the tables and below the settings.
+  Panel PRemoteButtons{"PRemoteButtons"};
+  Panel POwnButtons{"POwnButtons"};
+  Panel PSettingsButtons{"PSettingsButtons"};
+
   StringGrid SGRemoteServices{"SGRemoteServices"};
   Button BDeinstallRemoteService{"BDeinstallRemoteService"};
   Button BRemoteProperties{"BRemoteProperties"};
@@ -126,7 +131,8 @@ class TForm1 final : public Form, public C99Handlers, public LinkHost {
   void CloseMainWindow() override { Close(); }
 
   // System messages; each returns true when it was handled here, false for the default handling.
-  // WM_ENDSESSION: `ending` is its wParam, `flags` its lParam.
+  // WM_ENDSESSION: `ending` is its wParam, `flags` its lParam; its default handling ends the
+  // program without storing anything when the session ends, as the system ends its processes.
   bool WmEndSession(bool ending, std::uint32_t flags);
   bool WmPowerBroadcast(std::uint32_t event);
   bool WmDeviceChange(std::uint32_t event, const DeviceBroadcast* header);
@@ -158,7 +164,7 @@ class TForm1 final : public Form, public C99Handlers, public LinkHost {
   // For the other subsystems.
   EventLoop& Loop() const { return services_.loop; }
   UiServices& Ui() const { return services_.ui; }
-  Registry& Settings() const { return services_.registry; }
+  Registry& GetRegistry() const { return services_.registry; }
   const COSVersion& Os() const { return services_.os_version; }
   OsSpecific* GetOsSpecific() { return os_specific_.GetOsSpecific(); }
   const C99Sender& Sender() const { return sender_; }

@@ -15,7 +15,8 @@ using testing::Hex;
 
 const MessageBoxSpec kWriteErrorBox = {.text = "Fehler beim Schreiben auf COM",
                                        .caption = "FEHLER"};
-const MessageBoxSpec kReadErrorBox = {.text = "Fehler != ERROR_IO_PENDING", .caption = "Lesefehler"};
+const MessageBoxSpec kReadErrorBox = {.text = "Fehler != ERROR_IO_PENDING",
+                                      .caption = "Lesefehler"};
 
 class TAsyncCommTest : public ::testing::Test {
  protected:
@@ -46,9 +47,16 @@ TEST_F(TAsyncCommTest, WriteOutcomes) {
   const std::vector<WriteCase> cases = {
       {"completed", {IoStatus::kOk, 4, kErrorSuccess}, 4, {}, {}},
       {"completed short", {IoStatus::kOk, 3, kErrorSuccess}, 3, {}, {}},
-      {"pending, aborted", {IoStatus::kAborted, 0, kErrorOperationAborted}, 0, {kWriteErrorBox}, {}},
+      {"pending, aborted",
+       {IoStatus::kAborted, 0, kErrorOperationAborted},
+       0,
+       {kWriteErrorBox},
+       {}},
       {"pending, timed out", {IoStatus::kTimedOut, 2, kErrorTimeout}, 0, {kWriteErrorBox}, {}},
-      {"failed at once", {IoStatus::kFailed, 0, kErrorGenFailure}, 0, {kWriteErrorBox},
+      {"failed at once",
+       {IoStatus::kFailed, 0, kErrorGenFailure},
+       0,
+       {kWriteErrorBox},
        {"TerminateMonitor"}},
   };
   for (const WriteCase& c : cases) {

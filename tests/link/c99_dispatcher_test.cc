@@ -58,14 +58,15 @@ TEST(TlIncomingDataTest, RoutesByOpcode) {
        {"HandleTestMessage(03 E9 00 08 11 22 33 44 55 66 00 05)"},
        true},
       {"03 EA 00 00", {"HandleTestMessage(03 EA 00 00)"}, true},
-      {"03 EB 00 08 11 22 33 44 55 66 00 40", {"HandleTestMessage(03 EB 00 08 11 22 33 44 55 66 00 40)"}, true},
+      {"03 EB 00 08 11 22 33 44 55 66 00 40",
+       {"HandleTestMessage(03 EB 00 08 11 22 33 44 55 66 00 40)"},
+       true},
       {"03 EC 00 00", {"HandleTestMessage(03 EC 00 00)"}, true},
       {"03 F8 00 06 11 22 33 44 55 66", {"HandleTestMessage(03 F8 00 06 11 22 33 44 55 66)"}, true},
       {"03 F9 00 00", {"HandleTestMessage(03 F9 00 00)"}, true},
       {"03 EE 00 03 07 00 00", {"SetStackActivity(1)"}},
       {"03 F0 00 06 11 22 33 44 55 66", {"RaisePinRequest(11 22 33 44 55 66)"}},
-      {"03 F1 00 08 11 22 33 44 55 66 01 02",
-       {"RaiseAuthorizationRequest(11 22 33 44 55 66,258)"}},
+      {"03 F1 00 08 11 22 33 44 55 66 01 02", {"RaiseAuthorizationRequest(11 22 33 44 55 66,258)"}},
       {"03 F7 00 08 00 07 11 22 33 44 55 66", {"ShowDriverMessage(7,11 22 33 44 55 66)"}},
       {"03 FF 00 11 01 00 00 11 25 00 00 10 00 80 00 00 80 5F 9B 34 FB", {"SetHcrpSupported()"}},
       {"03 FF 00 11 00 00 00 11 25 00 00 10 00 80 00 00 80 5F 9B 34 FB", {}},
@@ -77,16 +78,16 @@ TEST(TlIncomingDataTest, RoutesByOpcode) {
 
 TEST(TlIncomingDataTest, DropsErrorAnswersTextsAndUnknownOpcodes) {
   ExpectRoutes({
-      {"03 FA 00 02 00 04", {}},  // 1018 unknown opcode
-      {"03 FB 00 00", {}},        // 1019
-      {"03 FC 00 00", {}},        // 1020
-      {"03 FD 00 00", {}},        // 1021
-      {"04 02 00 00", {}},        // 1026
+      {"03 FA 00 02 00 04", {}},     // 1018 unknown opcode
+      {"03 FB 00 00", {}},           // 1019
+      {"03 FC 00 00", {}},           // 1020
+      {"03 FD 00 00", {}},           // 1021
+      {"04 02 00 00", {}},           // 1026
       {"05 DE 00 03 41 42 00", {}},  // 1502 dongle text
-      {"03 EF 00 01 01", {}},     // 1007
-      {"03 F2 00 00", {}},        // 1010
-      {"03 F5 00 00", {}},        // 1013
-      {"03 FE 00 00", {}},        // 1022
+      {"03 EF 00 01 01", {}},        // 1007
+      {"03 F2 00 00", {}},           // 1010
+      {"03 F5 00 00", {}},           // 1013
+      {"03 FE 00 00", {}},           // 1022
       {"FF FF 00 02 01 02", {}},
   });
 }
@@ -122,7 +123,8 @@ TEST(DispatchHciEventTest, RoutesByEventCode) {
       {"03 ED 00 03 02 01 00", {"InquiryResult(02 01 00)"}},
       {"03 ED 00 0E 07 FF 00 11 22 33 44 55 66 50 68 6F 6E 65",
        {"RemoteNameRequest(0,11 22 33 44 55 66,Phone)"}},
-      {"03 ED 00 0D 07 FF 00 11 22 33 44 55 66 41 00 42 43", {"RemoteNameRequest(0,11 22 33 44 55 66,A)"}},
+      {"03 ED 00 0D 07 FF 00 11 22 33 44 55 66 41 00 42 43",
+       {"RemoteNameRequest(0,11 22 33 44 55 66,A)"}},
       {"03 ED 00 0B 07 FF 04 11 22 33 44 55 66 00 00", {"RemoteNameRequest(4,11 22 33 44 55 66,)"}},
       {"03 ED 00 0A 07 FF 00 11 22 33 44 55 66 00", {"RemoteNameRequest(failed)"}},
       {"03 ED 00 01 07", {"RemoteNameRequest(failed)"}},

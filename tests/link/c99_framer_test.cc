@@ -43,8 +43,7 @@ void FeedAll(C99Framer& framer, std::span<const std::uint8_t> bytes, Messages& o
 
 TEST(C99FramerTest, EverySplitOfTheStreamGivesTheSameMessages) {
   const Messages expected = {Message(1005, Hex("0E 04 01 09 10 00")), Message(14, {}),
-                             Message(1014, {0x01}), Message(1024, Filled(300)),
-                             Message(11, {})};
+                             Message(1014, {0x01}), Message(1024, Filled(300)), Message(11, {})};
   std::vector<std::uint8_t> stream;
   for (const auto& message : expected) stream.insert(stream.end(), message.begin(), message.end());
 

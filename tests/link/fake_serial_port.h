@@ -56,9 +56,8 @@ class FakePortLine {
   // does not happen within a time that only keeps a broken test from hanging.
   bool WaitForWaitingRead(std::size_t count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] {
-      return read_waiting_ && read_sizes_.size() == count;
-    });
+    return changed_.wait_for(lock, std::chrono::seconds(20),
+                             [&] { return read_waiting_ && read_sizes_.size() == count; });
   }
 
   IoResult Read(std::span<std::uint8_t> buffer) {
@@ -68,11 +67,11 @@ class FakePortLine {
     read_waiting_ = true;
     changed_.notify_all();
     changed_.wait(lock, [&] {
-      return fail_reads_ || aborts_ != generation || input_.size() >= buffer.size();
+      return closed_ || fail_reads_ || aborts_ != generation || input_.size() >= buffer.size();
     });
     read_waiting_ = false;
+    if (closed_ || aborts_ != generation) return {IoStatus::kAborted, 0, kErrorOperationAborted};
     if (fail_reads_) return {IoStatus::kFailed, 0, kErrorGenFailure};
-    if (aborts_ != generation) return {IoStatus::kAborted, 0, kErrorOperationAborted};
     std::copy_n(input_.begin(), buffer.size(), buffer.begin());
     input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(buffer.size()));
     return {IoStatus::kOk, static_cast<std::uint32_t>(buffer.size()), kErrorSuccess};
@@ -82,6 +81,7 @@ class FakePortLine {
     if (auto hook = std::exchange(during_write, nullptr)) hook();
     const std::lock_guard lock(mutex_);
     IoResult result{IoStatus::kOk, static_cast<std::uint32_t>(bytes.size()), kErrorSuccess};
+    if (closed_) result = {IoStatus::kAborted, 0, kErrorOperationAborted};
     if (!write_results_.empty()) {
       result = write_results_.front();
       write_results_.pop_front();
@@ -92,10 +92,12 @@ class FakePortLine {
     return result;
   }
 
-  void Abort(const char* call) {
+  // Purge aborts the transfers waiting now; Close also every later one.
+  void Abort(const char* call, bool close) {
     const std::lock_guard lock(mutex_);
     calls_.emplace_back(call);
     ++aborts_;
+    closed_ = closed_ || close;
     changed_.notify_all();
   }
 
@@ -105,6 +107,7 @@ class FakePortLine {
   std::deque<std::uint8_t> input_;
   bool fail_reads_ = false;
   bool read_waiting_ = false;
+  bool closed_ = false;
   std::uint64_t aborts_ = 0;
   std::deque<IoResult> write_results_;
   std::vector<std::size_t> read_sizes_;
@@ -113,15 +116,15 @@ class FakePortLine {
 };
 
 // A port whose far end is a FakePortLine: reads wait for fed bytes, writes are recorded, Purge and
-// Close abort a waiting read.
+// Close abort a waiting read, and after Close every transfer fails with kAborted.
 class FakeSerialPort final : public SerialPort {
  public:
   explicit FakeSerialPort(std::shared_ptr<FakePortLine> line) : line_(std::move(line)) {}
 
   IoResult Read(std::span<std::uint8_t> buffer) override { return line_->Read(buffer); }
   IoResult Write(std::span<const std::uint8_t> bytes) override { return line_->Write(bytes); }
-  void Purge() override { line_->Abort("purge"); }
-  void Close() override { line_->Abort("close"); }
+  void Purge() override { line_->Abort("purge", false); }
+  void Close() override { line_->Abort("close", true); }
 
  private:
   std::shared_ptr<FakePortLine> line_;

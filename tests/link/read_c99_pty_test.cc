@@ -22,8 +22,8 @@
 namespace vornik {
 namespace {
 
-using testing::Hex;
 using ::testing::ElementsAre;
+using testing::Hex;
 using Bytes = std::vector<std::uint8_t>;
 
 // What the reads on a port did: each read's size when it started, its status when it ended.
@@ -52,9 +52,8 @@ class ReadLog {
   // broken test from hanging.
   bool WaitFor(std::size_t started, std::size_t ended) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] {
-      return started_.size() >= started && ended_.size() >= ended;
-    });
+    return changed_.wait_for(lock, std::chrono::seconds(20),
+                             [&] { return started_.size() >= started && ended_.size() >= ended; });
   }
 
  private:

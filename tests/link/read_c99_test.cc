@@ -12,9 +12,9 @@
 namespace vornik {
 namespace {
 
-using testing::Hex;
 using ::testing::Each;
 using ::testing::ElementsAre;
+using testing::Hex;
 
 // The reader on a fake port: every read it issues is recorded with its size.
 class TReadC99Test : public ::testing::Test {

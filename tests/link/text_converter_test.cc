@@ -54,9 +54,15 @@ TEST(Utf8ToStrTest, ConvertsOrCopiesAsDocumented) {
       {"ä on Windows 95", true, "\xC3\xA4", 256, "?", false},
       {"Windows 95 keeps ASCII", true, "Ph\xC3\xB6ne", 256, "Ph?ne", false},
       {"Windows 95 stops after limit - 1 input bytes", true, "abcdef", 4, "abc", false},
-      {"no ANSI form becomes the default character", false, "a\xE2\x88\x9E" "b", 256, "a?b", false},
+      {"no ANSI form becomes the default character", false,
+       "a\xE2\x88\x9E"
+       "b",
+       256, "a?b", false},
       {"PIN that fits", false, "1234", 17, "1234", false},
-      {"too long: masked copy of the input", false, "\xC3\xA4" "bcdef", 4, "??b", false},
+      {"too long: masked copy of the input", false,
+       "\xC3\xA4"
+       "bcdef",
+       4, "??b", false},
       {"stops at NUL", false, std::string("ab\0cd", 5), 256, "ab", false},
   };
   for (const ConvertCase& c : cases) {

@@ -1,10 +1,9 @@
 #include "platform/mirel_api.h"
 
-#include <sys/socket.h>
-#include <poll.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -35,7 +34,8 @@ class FakeDriverEnd {
     const auto address = UnixSocketAddress(path);
     listener_.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!address || !listener_.valid() ||
-        ::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+        ::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) !=
+            0 ||
         ::listen(listener_.get(), 4) != 0) {
       listener_.Reset();
     }
@@ -138,8 +138,8 @@ TEST_F(MirelApiTest, DeliversEachCallbackInOrder) {
   ASSERT_TRUE(driver.Accept());
   ASSERT_TRUE(driver.Send({0x01, 0x02, 0x03, 0x01, 0x04, 0x05, 0x06, 0x7F, 0x03}));
   ASSERT_TRUE(driver.Send({0x00}));  // the open flag may come apart from its callback
-  EXPECT_THAT(log_.WaitFor(7), ElementsAre("stop", "close", "open(1)", "tray", "hide",
-                                           "start driver", "open(0)"));
+  EXPECT_THAT(log_.WaitFor(7),
+              ElementsAre("stop", "close", "open(1)", "tray", "hide", "start driver", "open(0)"));
 }
 
 TEST_F(MirelApiTest, RefusesIncompleteOrRepeatedRegistration) {

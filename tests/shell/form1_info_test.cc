@@ -236,6 +236,13 @@ TEST_F(MainWindowTest, ServiceGridsKeepTheSelectionInColumnZero) {
   EXPECT_EQ(form->SGOwnServices.Row(), 2);
 }
 
+TEST_F(MainWindowTest, ButtonsStayBelowTheirTableWhenThePageShrinks) {
+  auto form = MakeForm();
+  form->TSLocal.SetBoundsFromView({0, 0, 492, 300});
+  EXPECT_EQ(form->SGOwnServices.Bounds(), (Rect{0, 0, 492, 259}));
+  EXPECT_EQ(form->POwnButtons.Bounds(), (Rect{0, 259, 492, 41}));
+}
+
 TEST_F(MainWindowTest, HelpCheckBoxShowsAndHidesTheHelpLine) {
   auto form = MakeForm();
   form->CBTabSheetHelp.Toggle();
