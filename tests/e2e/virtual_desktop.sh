@@ -1,5 +1,5 @@
-# Sourced by scripts that run vornik on a desktop of their own: a virtual X display on a free
-# number with a tray host on it. The caller keeps the array `pids` of processes to end and a
+# Sourced by scripts that run vornik on a desktop of their own: a virtual X display with a tray
+# host on it. The caller keeps the array `pids` of processes to end and a
 # function `fail MESSAGE`.
 
 # Waits up to $2 seconds (default 20) for the command $1 to succeed.
@@ -13,19 +13,14 @@ wait_for() {
   return 1
 }
 
-# Starts Xvfb and trayer with their logs in $1 and exports DISPLAY.
+# Starts Xvfb and trayer with their logs in $1 and exports DISPLAY. Xvfb picks a free display
+# number itself (-displayfd), so that runs in parallel never share one.
 start_virtual_desktop() {
-  local logs=$1 display= n
-  for n in $(seq 91 160); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      display=:$n
-      break
-    fi
-  done
-  [ -n "$display" ] || fail "no free X display"
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+  local logs=$1
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$logs/display" >"$logs/xvfb.log" 2>&1 &
   pids+=($!)
-  wait_for "xdpyinfo -display $display >/dev/null 2>&1" || fail "Xvfb did not start"
+  wait_for "[ -s '$logs/display' ]" || fail "Xvfb did not start"
+  local display=:$(head -n 1 "$logs/display")
   DISPLAY=$display trayer --edge bottom --align right --widthtype pixel --width 120 \
     --height 24 >"$logs/trayer.log" 2>&1 &
   pids+=($!)

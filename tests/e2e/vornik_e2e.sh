@@ -24,8 +24,9 @@ root=$work/root
 auto=$work/automation
 mkdir -p "$root" "$auto" "$shot_dir"
 pids=()
+here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=virtual_desktop.sh
-source "$(dirname "$0")/virtual_desktop.sh"
+source "$here/virtual_desktop.sh"
 
 # Ends what was started, the last first (the display goes last).
 cleanup() {
@@ -83,6 +84,8 @@ EOF
 
 export VORNIK_ROOT=$root
 export VORNIK_WINDOWS=2000
+# Sanitizer builds: the system's libraries leak a little of their own.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$sim" --root "$root" --scenario "$work/scenario.json" >"$work/sim.log" 2>&1 &
 pids+=($!)
 wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
