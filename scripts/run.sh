@@ -21,7 +21,25 @@ mkdir -p "$VORNIK_ROOT"
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null' EXIT
 for _ in $(seq 100); do
-  [ -e "$VORNIK_ROOT/devices/COM99" ] && break
+  [ -S "$VORNIK_ROOT/devices/kolvo-sim.ctl" ] && break
   sleep 0.05
 done
-"$app"
+
+# vornik starts in the tray. Once it listens for its show event, a second start shows its main
+# window and ends at once, as it does for a user.
+"$app" &
+app_pid=$!
+trap 'kill "$app_pid" "$sim_pid" 2>/dev/null; wait "$app_pid" "$sim_pid" 2>/dev/null' EXIT
+show_event="$VORNIK_ROOT/run/Vornik Show Event"
+listening() {
+  python3 -c 'import os, sys; os.close(os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK))' "$1" 2>/dev/null
+}
+for _ in $(seq 200); do
+  if listening "$show_event"; then
+    "$app"
+    break
+  fi
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.05
+done
+wait "$app_pid"

@@ -59,26 +59,28 @@ void Container::Realign() {
       if (!child->visible_ || child->align_ != align) continue;
       const Rect& own = child->bounds_;
       Rect placed = client;
+      // An aligned child keeps its own height (or width) even when the parent is too small for
+      // it, so that it has its designed size back once the parent grows.
       switch (align) {
         case Align::kTop:
-          placed.height = std::min(own.height, client.height);
-          client.top += placed.height;
-          client.height -= placed.height;
+          placed.height = own.height;
+          client.top += own.height;
+          client.height = std::max(0, client.height - own.height);
           break;
         case Align::kBottom:
-          placed.height = std::min(own.height, client.height);
-          placed.top = client.top + client.height - placed.height;
-          client.height -= placed.height;
+          placed.height = own.height;
+          placed.top = client.top + client.height - own.height;
+          client.height = std::max(0, client.height - own.height);
           break;
         case Align::kLeft:
-          placed.width = std::min(own.width, client.width);
-          client.left += placed.width;
-          client.width -= placed.width;
+          placed.width = own.width;
+          client.left += own.width;
+          client.width = std::max(0, client.width - own.width);
           break;
         case Align::kRight:
-          placed.width = std::min(own.width, client.width);
-          placed.left = client.left + client.width - placed.width;
-          client.width -= placed.width;
+          placed.width = own.width;
+          placed.left = client.left + client.width - own.width;
+          client.width = std::max(0, client.width - own.width);
           break;
         case Align::kClient:
         case Align::kNone:

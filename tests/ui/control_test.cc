@@ -101,6 +101,14 @@ TEST_F(LayoutTest, AlignedControlsShareTheClientAreaAndAnchoredOnesFollowTheWind
   form_.SetBoundsFromView({10, 20, 574, 502});
   EXPECT_EQ(help_.Bounds(), (Rect{104, 2, 453, 35}));
 
+  // A window too small for its aligned controls keeps their sizes for when it grows again.
+  form_.SetBoundsFromView({10, 20, 574, 30});
+  EXPECT_EQ(bottom_.Bounds().height, 41);
+  EXPECT_EQ(pages_.Bounds().height, 0);
+  form_.SetBoundsFromView({10, 20, 574, 502});
+  EXPECT_EQ(bottom_.Bounds(), (Rect{0, 442, 574, 41}));
+  EXPECT_EQ(pages_.Bounds(), (Rect{0, 0, 574, 442}));
+
   status_.Hide();
   EXPECT_EQ(bottom_.Bounds(), (Rect{0, 461, 574, 41}));
   EXPECT_EQ(pages_.Bounds(), (Rect{0, 0, 574, 461}));
