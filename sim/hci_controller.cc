@@ -115,7 +115,7 @@ void HciController::StartInquiry(std::span<const std::uint8_t> parameters) {
   }
   for (const auto& [offset, candidates] : batches) {
     inquiry_timers_.push_back(
-        context_.After(offset, [this, candidates] { DeliverInquiryBatch(candidates); }));
+        context_.After(offset, [this, batch = candidates] { DeliverInquiryBatch(batch); }));
   }
   inquiry_timers_.push_back(context_.After(duration, [this] { CompleteInquiry(kHciSuccess); }));
 }

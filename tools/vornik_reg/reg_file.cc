@@ -151,7 +151,8 @@ std::string Escaped(std::string_view text) {
 }
 
 std::string ValueLine(const RegEntry& entry) {
-  std::string line = entry.name.empty() ? "@=" : "\"" + Escaped(entry.name) + "\"=";
+  std::string line = "@=";
+  if (!entry.name.empty()) line.assign(1, '"').append(Escaped(entry.name)).append("\"=");
   char number[16];
   switch (entry.value.kind) {
     case RegKind::kSz:
