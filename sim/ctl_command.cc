@@ -57,17 +57,17 @@ std::string_view CtlUsage() {
 
 CtlParse ParseCtlCommand(std::span<const std::string> words) {
   if (words.empty()) return Error("no verb given");
-  const VerbSpec* spec = nullptr;
+  const VerbSpec* known = nullptr;
   for (const VerbSpec& candidate : kVerbs) {
-    if (candidate.word == words[0]) spec = &candidate;
+    if (candidate.word == words[0]) known = &candidate;
   }
-  if (spec == nullptr) return Error("unknown verb \"" + words[0] + "\"");
+  if (known == nullptr) return Error("unknown verb \"" + words[0] + "\"");
   const std::span<const std::string> args = words.subspan(1);
-  if (args.size() < spec->min_args || args.size() > spec->max_args) {
+  if (args.size() < known->min_args || args.size() > known->max_args) {
     return Error(words[0] + ": wrong number of arguments");
   }
   CtlCommand command;
-  command.verb = spec->verb;
+  command.verb = known->verb;
   const auto address = [&](const std::string& text) {
     const std::optional<BD_ADDR> parsed = ParseAddressText(text);
     if (parsed) command.address = *parsed;
@@ -77,7 +77,7 @@ CtlParse ParseCtlCommand(std::span<const std::string> words) {
     return Error(words[0] + ": \"" + text + "\" is not " + std::string(what));
   };
   constexpr std::string_view kAddressWhat = "an address such as 00-0A-3A-12-34-56";
-  switch (spec->verb) {
+  switch (known->verb) {
     case CtlVerb::kPinRequest:
     case CtlVerb::kLinkLoss:
       if (!address(args[0])) return bad(args[0], kAddressWhat);

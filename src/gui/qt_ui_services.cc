@@ -44,20 +44,20 @@ QMessageBox::Icon BoxIcon(MsgIcon icon) {
 
 }  // namespace
 
-MsgResult QtUiServices::MessageBox(const MessageBoxSpec& spec) {
+MsgResult QtUiServices::MessageBox(const MessageBoxSpec& request) {
   QMessageBox box;
-  box.setWindowTitle(ToQt(spec.caption));
+  box.setWindowTitle(ToQt(request.caption));
   // Plain text: a device name in the message must never be read as markup.
   box.setTextFormat(Qt::PlainText);
-  box.setText(ToQt(spec.text));
-  box.setIcon(BoxIcon(spec.icon));
-  const std::vector<MsgResult> results = ButtonResults(spec.buttons);
+  box.setText(ToQt(request.text));
+  box.setIcon(BoxIcon(request.icon));
+  const std::vector<MsgResult> results = ButtonResults(request.buttons);
   std::vector<QPushButton*> buttons;
   for (const MsgResult result : results) {
     // One role for all keeps the buttons in the order the program gives them.
     buttons.push_back(box.addButton(ButtonText(result), QMessageBox::ActionRole));
   }
-  const auto default_index = static_cast<std::size_t>(spec.default_button - 1);
+  const auto default_index = static_cast<std::size_t>(request.default_button - 1);
   box.setDefaultButton(default_index < buttons.size() ? buttons[default_index] : buttons.front());
   std::size_t escape_index = buttons.size() - 1;
   for (std::size_t i = 0; i < results.size(); ++i) {
