@@ -25,15 +25,7 @@ pids=()
 # shellcheck source=../tests/e2e/virtual_desktop.sh
 source "$here/tests/e2e/virtual_desktop.sh"
 
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'end_started "$work"' EXIT
 fail() {
   echo "startup_bench: $*" >&2
   exit 1

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
+#include "platform/system_error_text.h"
+#include "platform/win_error.h"
 
 namespace vornik {
 namespace {
@@ -32,7 +34,7 @@ std::string TextConverter::Str_to_UTF8(std::string_view ansi, std::size_t limit)
   std::string utf8 = Cp1252ToUtf8(text);
   if (utf8.size() < limit) return utf8;
   // The only way the conversion to UTF-8 fails here is a result too big for its buffer.
-  ui_.MessageBox({.text = Ansi("Der an einen Systemaufruf übergebene Datenbereich ist zu klein."),
+  ui_.MessageBox({.text = SystemErrorText(kErrorInsufficientBuffer),
                   .caption = "WideCharToMultiByte",
                   .icon = MsgIcon::kInformation});
   return MaskedCopy(text, limit);

@@ -1,6 +1,6 @@
 #include "osspecific/nt_service_control.h"
 
-#include "osspecific/system_error_text.h"
+#include "platform/system_error_text.h"
 #include "platform/win_error.h"
 
 namespace vornik {

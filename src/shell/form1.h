@@ -13,7 +13,7 @@
 #include "link/read_c99.h"
 #include "link/text_converter.h"
 #include "osspecific/driver_interface.h"
-#include "osspecific/os_specific_selector.h"
+#include "osspecific/os_layer_selector.h"
 #include "platform/named_mutex.h"
 #include "shell/animated_tray_icons.h"
 #include "shell/driver_notifications.h"

@@ -28,3 +28,14 @@ start_virtual_desktop() {
     fail "the tray host did not start"
   export DISPLAY=$display
 }
+
+# Ends every process in `pids`, the last started first (the display goes last), then removes the
+# work folder $1.
+end_started() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$1"
+}

@@ -28,16 +28,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=virtual_desktop.sh
 source "$here/virtual_desktop.sh"
 
-# Ends what was started, the last first (the display goes last).
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'end_started "$work"' EXIT
 
 fail() {
   echo "FAILED: $*" >&2

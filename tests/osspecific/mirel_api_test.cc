@@ -16,6 +16,7 @@
 #include "platform/temp_root.h"
 #include "platform/unique_fd.h"
 #include "platform/unix_socket_address.h"
+#include "platform/fake_library_driver_end.h"
 
 namespace vornik {
 namespace {
@@ -25,50 +26,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Waits are bounded only to keep a broken test from hanging.
 constexpr auto kPatience = std::chrono::seconds(20);
-
-// The driver's end of the library socket.
-class FakeDriverEnd {
- public:
-  explicit FakeDriverEnd(const std::filesystem::path& path) {
-    std::filesystem::create_directories(path.parent_path());
-    const auto address = UnixSocketAddress(path);
-    listener_.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!address || !listener_.valid() ||
-        ::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) !=
-            0 ||
-        ::listen(listener_.get(), 4) != 0) {
-      listener_.Reset();
-    }
-  }
-  bool ok() const { return listener_.valid(); }
-
-  // Waits for the library to connect.
-  bool Accept() {
-    pollfd ready{listener_.get(), POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(kPatience / std::chrono::milliseconds(1))) != 1) {
-      return false;
-    }
-    connection_.Reset(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    return connection_.valid();
-  }
-  Bytes Receive(std::size_t count) {
-    Bytes bytes(count);
-    if (ReadExactly(connection_.get(), bytes, -1, std::chrono::steady_clock::now() + kPatience) !=
-        FdIoStatus::kOk) {
-      return {};
-    }
-    return bytes;
-  }
-  bool Send(const Bytes& bytes) {
-    return WriteAll(connection_.get(), bytes, -1, std::chrono::steady_clock::now() + kPatience) ==
-           FdIoStatus::kOk;
-  }
-  void Hangup() { connection_.Reset(); }
-
- private:
-  UniqueFd listener_;
-  UniqueFd connection_;
-};
 
 // Records the callbacks as they arrive on the library's thread.
 class CallbackLog {
@@ -110,14 +67,14 @@ class MirelApiTest : public ::testing::Test {
 TEST_F(MirelApiTest, RegistersWithoutTheDriverAndGreetsItOnceItListens) {
   ASSERT_TRUE(library_._RegisterService(true, log_.Callbacks()));
   ASSERT_TRUE(library_._RegisterHandle(0x12345678));
-  FakeDriverEnd driver(socket_path_);
+  testing::FakeLibraryDriverEnd driver(socket_path_);
   ASSERT_TRUE(driver.ok());
   ASSERT_TRUE(driver.Accept());
   EXPECT_EQ(driver.Receive(7), (Bytes{0x01, 0x01, 0x02, 0x78, 0x56, 0x34, 0x12}));
 }
 
 TEST_F(MirelApiTest, PassesLaterHandlesOnAndGreetsAgainAfterAReconnect) {
-  FakeDriverEnd driver(socket_path_);
+  testing::FakeLibraryDriverEnd driver(socket_path_);
   ASSERT_TRUE(driver.ok());
   ASSERT_TRUE(library_._RegisterService(false, log_.Callbacks()));
   ASSERT_TRUE(driver.Accept());
@@ -132,7 +89,7 @@ TEST_F(MirelApiTest, PassesLaterHandlesOnAndGreetsAgainAfterAReconnect) {
 }
 
 TEST_F(MirelApiTest, DeliversEachCallbackInOrder) {
-  FakeDriverEnd driver(socket_path_);
+  testing::FakeLibraryDriverEnd driver(socket_path_);
   ASSERT_TRUE(driver.ok());
   ASSERT_TRUE(library_._RegisterService(true, log_.Callbacks()));
   ASSERT_TRUE(driver.Accept());

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "os_layer_fixture.h"
-#include "osspecific/system_error_text.h"
+#include "platform/system_error_text.h"
 #include "platform/codepage.h"
 #include "platform/root_dir.h"
 

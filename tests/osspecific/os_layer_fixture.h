@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "osspecific/os_specific_services.h"
+#include "osspecific/os_layer_services.h"
 #include "platform/fake_event_loop.h"
 #include "platform/registry.h"
 #include "platform/service_state_store.h"

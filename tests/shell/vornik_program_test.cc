@@ -15,6 +15,7 @@
 #include "platform/root_dir.h"
 #include "platform/unique_fd.h"
 #include "platform/unix_socket_address.h"
+#include "platform/fake_library_driver_end.h"
 #include "shell/session_end_watcher.h"
 #include "shell_fixture.h"
 
@@ -29,46 +30,10 @@ using testing::ShellFixture;
 // Waits are bounded only to keep a broken test from hanging.
 constexpr auto kPatience = std::chrono::seconds(20);
 
-// The driver's end of the helper library's socket.
-class FakeLibraryEnd {
- public:
-  explicit FakeLibraryEnd(const std::filesystem::path& path) {
-    std::filesystem::create_directories(path.parent_path());
-    const auto address = UnixSocketAddress(path);
-    listener_.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!address || !listener_.valid() ||
-        ::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-        ::listen(listener_.get(), 4) != 0) {
-      listener_.Reset();
-    }
-  }
-  bool Accept() {
-    pollfd ready{listener_.get(), POLLIN, 0};
-    if (!listener_.valid() || ::poll(&ready, 1, 20000) != 1) return false;
-    connection_.Reset(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    return connection_.valid();
-  }
-  Bytes Receive(std::size_t count) {
-    Bytes bytes(count);
-    if (ReadExactly(connection_.get(), bytes, -1, std::chrono::steady_clock::now() + kPatience) !=
-        FdIoStatus::kOk) {
-      return {};
-    }
-    return bytes;
-  }
-  bool Send(const Bytes& bytes) {
-    return WriteAll(connection_.get(), bytes, -1, std::chrono::steady_clock::now() + kPatience) ==
-           FdIoStatus::kOk;
-  }
-
- private:
-  UniqueFd listener_;
-  UniqueFd connection_;
-};
 
 class VornikProgramTest : public ::testing::Test, public ShellFixture {
  protected:
-  FakeLibraryEnd library_{DevicePath(root.path(), "MIRELAPI.ctl")};
+  testing::FakeLibraryDriverEnd library_{DevicePath(root.path(), "MIRELAPI.ctl")};
 };
 
 TEST_F(VornikProgramTest, RegistersWithTheLibraryAndCreatesTheWindowsHidden) {

@@ -1,4 +1,4 @@
-#include "osspecific/nt_specific.h"
+#include "osspecific/nt_os_layer.h"
 
 #include "osspecific/driver_registry_keys.h"
 #include "osspecific/nt_system_ports.h"

@@ -1,4 +1,4 @@
-#include "osspecific/win9x_specific.h"
+#include "osspecific/win9x_os_layer.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "osspecific/system_error_text.h"
+#include "platform/system_error_text.h"
 
 #include <string_view>
 
@@ -21,6 +21,9 @@ std::string SystemErrorText(std::uint32_t code) {
       break;
     case kErrorInvalidParameter:
       text = "Falscher Parameter.";
+      break;
+    case kErrorInsufficientBuffer:
+      text = "Der an einen Systemaufruf übergebene Datenbereich ist zu klein.";
       break;
     case kErrorServiceAlreadyRunning:
       text = "Eine Instanz des Dienstes wird bereits ausgeführt.";

@@ -1,13 +1,13 @@
 // The OS layer as the rest of the program sees it: which implementation is chosen and what each
 // family's slots do.
-#include "osspecific/os_specific.h"
+#include "osspecific/os_layer.h"
 
 #include <gtest/gtest.h>
 
 #include "os_layer_fixture.h"
-#include "osspecific/nt_specific.h"
-#include "osspecific/os_specific_selector.h"
-#include "osspecific/win9x_specific.h"
+#include "osspecific/nt_os_layer.h"
+#include "osspecific/os_layer_selector.h"
+#include "osspecific/win9x_os_layer.h"
 #include "platform/device_control_server.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/root_dir.h"

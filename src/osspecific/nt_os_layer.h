@@ -6,7 +6,7 @@
 #include "osspecific/driver_settings.h"
 #include "osspecific/nt_port_record_store.h"
 #include "osspecific/nt_service_control.h"
-#include "osspecific/os_specific.h"
+#include "osspecific/os_layer.h"
 #include "osspecific/restart_service.h"
 #include "osspecific/service_call_context.h"
 

@@ -1,7 +1,7 @@
-#include "osspecific/os_specific_selector.h"
+#include "osspecific/os_layer_selector.h"
 
-#include "osspecific/nt_specific.h"
-#include "osspecific/win9x_specific.h"
+#include "osspecific/nt_os_layer.h"
+#include "osspecific/win9x_os_layer.h"
 
 namespace vornik {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "osspecific/os_specific.h"
-#include "osspecific/os_specific_services.h"
+#include "osspecific/os_layer.h"
+#include "osspecific/os_layer_services.h"
 
 namespace vornik {
 

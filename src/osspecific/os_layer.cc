@@ -1,4 +1,4 @@
-#include "osspecific/os_specific.h"
+#include "osspecific/os_layer.h"
 
 namespace vornik {
 

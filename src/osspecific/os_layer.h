@@ -10,7 +10,7 @@
 
 #include "link/bd_addr.h"
 #include "osspecific/driver_interface.h"
-#include "osspecific/os_specific_services.h"
+#include "osspecific/os_layer_services.h"
 #include "osspecific/pairing_keys.h"
 #include "platform/device_control.h"
 #include "platform/serial_port.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "osspecific/driver_settings.h"
-#include "osspecific/os_specific.h"
+#include "osspecific/os_layer.h"
 #include "osspecific/win9x_port_record_store.h"
 
 namespace vornik {
