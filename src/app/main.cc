@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/program_parts.h"
 #include "gui/automation.h"
 #include "gui/form_view.h"
 #include "gui/popup_menu_view.h"
@@ -54,7 +55,7 @@ int Run() {
   const COSVersion os_version(*profile);
 
   const ShellServices services{loop,     ui,   desktop, tray, registry, service_states,
-                               os_version, root, nullptr, ProgramFileVersion(), {}};
+                               os_version, root, nullptr, ProgramFileVersion(), MakeProgramParts};
   VornikProgram program(services, /*watch_system=*/true);
   if (!program.Start()) return 0;
   main_window = program.MainWindow();

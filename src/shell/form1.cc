@@ -61,7 +61,7 @@ TForm1::TForm1(const ShellServices& services)
 
   // 4. The other subsystems' tables and pages.
   parts_ = services_.make_parts ? services_.make_parts(*this)
-                                : std::make_unique<PlaceholderParts>(*this);
+                                : MakePlaceholderParts(*this);
   constructed_ = true;
 
   // 5.

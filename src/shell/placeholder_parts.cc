@@ -1,23 +1,50 @@
 #include "shell/placeholder_parts.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/codepage.h"
+#include "shell/composite_parts.h"
 #include "shell/form1.h"
+#include "ui/tab_sheet.h"
 
 namespace vornik {
+namespace {
 
-PlaceholderParts::PlaceholderParts(TForm1& form) {
-  environment_page_.SetCaption("Bluetooth Umgebung");
-  environment_page_.on_show = [&form] {
-    form.SetHelpText(Ansi("Hier suchen Sie nach Bluetoothgeräten in Funkreichweite, fragen deren "
-                          "Dienste ab und können einen fremdem Dienst installieren."));
-  };
-  form.PageControl1.InsertPage(environment_page_, 0);
+class PlaceholderPage final : public ShellParts {
+ public:
+  PlaceholderPage(TForm1& form, std::string name, std::string caption, std::string help,
+                  int index)
+      : page_(std::move(name)) {
+    page_.SetCaption(std::move(caption));
+    page_.on_show = [&form, help = std::move(help)] { form.SetHelpText(help); };
+    form.PageControl1.InsertPage(page_, index);
+  }
 
-  paired_devices_page_.SetCaption(Ansi("Gekoppelte Geräte"));
-  paired_devices_page_.on_show = [&form] {
-    form.SetHelpText(Ansi("Hier können Sie Koppelungen löschen"));
-  };
-  form.PageControl1.InsertPage(paired_devices_page_, 4);
+ private:
+  TabSheet page_;
+};
+
+}  // namespace
+
+std::unique_ptr<ShellParts> MakeEnvironmentPlaceholder(TForm1& form) {
+  return std::make_unique<PlaceholderPage>(
+      form, "TSEnvironment", "Bluetooth Umgebung",
+      Ansi("Hier suchen Sie nach Bluetoothgeräten in Funkreichweite, fragen deren Dienste ab und "
+           "können einen fremdem Dienst installieren."),
+      0);
+}
+
+std::unique_ptr<ShellParts> MakePairedDevicesPlaceholder(TForm1& form) {
+  return std::make_unique<PlaceholderPage>(form, "TSPairedDevices", Ansi("Gekoppelte Geräte"),
+                                           Ansi("Hier können Sie Koppelungen löschen"), 4);
+}
+
+std::unique_ptr<ShellParts> MakePlaceholderParts(TForm1& form) {
+  auto parts = std::make_unique<CompositeParts>();
+  parts->Add(MakeEnvironmentPlaceholder(form));
+  parts->Add(MakePairedDevicesPlaceholder(form));
+  return parts;
 }
 
 }  // namespace vornik

@@ -1,22 +1,20 @@
 #pragma once
 
+#include <memory>
+
 #include "shell/shell_parts.h"
-#include "ui/tab_sheet.h"
 
 namespace vornik {
 
 class TForm1;
 
-// The main window's parts while the subsystems that fill them are missing: the device list's
-// page and the paired-devices page exist with their captions and help texts and stay empty;
-// every other part does nothing.
-class PlaceholderParts final : public ShellParts {
- public:
-  explicit PlaceholderParts(TForm1& form);
+// The pages of subsystems that are missing from a program: each exists with its caption and
+// help text at its place among the main window's pages, and stays empty; every other part does
+// nothing.
+std::unique_ptr<ShellParts> MakeEnvironmentPlaceholder(TForm1& form);
+std::unique_ptr<ShellParts> MakePairedDevicesPlaceholder(TForm1& form);
 
- private:
-  TabSheet environment_page_{"TSEnvironment"};
-  TabSheet paired_devices_page_{"TSPairedDevices"};
-};
+// The main window's parts when nothing else is given: both placeholder pages.
+std::unique_ptr<ShellParts> MakePlaceholderParts(TForm1& form);
 
 }  // namespace vornik

@@ -1,0 +1,15 @@
+#include "app/program_parts.h"
+
+#include "shell/composite_parts.h"
+#include "shell/placeholder_parts.h"
+
+namespace vornik {
+
+std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
+  auto parts = std::make_unique<CompositeParts>();
+  parts->Add(MakeEnvironmentPlaceholder(form));
+  parts->Add(MakePairedDevicesPlaceholder(form));
+  return parts;
+}
+
+}  // namespace vornik
