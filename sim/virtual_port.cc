@@ -197,23 +197,24 @@ void VirtualPort::SetTraffic(bool towards_remote, std::uint32_t rate) {
     outgoing_.clear();
     Deliver(waiting);
   }
-  ScheduleTraffic();
+  ScheduleTraffic(context_.now());
 }
 
 void VirtualPort::StopTraffic() {
   in_rate_ = out_rate_ = 0;
-  ScheduleTraffic();
+  ScheduleTraffic(context_.now());
 }
 
-void VirtualPort::ScheduleTraffic() {
+void VirtualPort::ScheduleTraffic(VirtualMs from) {
   context_.timers().Cancel(traffic_timer_);
   traffic_timer_ = 0;
   if (in_rate_ == 0 && out_rate_ == 0) return;
   const auto step = static_cast<VirtualMs>(
       std::max(1.0, std::round(kTrafficStepRealMs * context_.time_scale())));
-  traffic_timer_ = context_.After(step, [this, step] {
+  // Counted from the step's own due time: a clock that jumps far still plays every step.
+  traffic_timer_ = context_.timers().Schedule(from + step, [this, from, step] {
     TrafficStep(static_cast<double>(step) / context_.time_scale() / 1000);
-    ScheduleTraffic();
+    ScheduleTraffic(from + step);
   });
 }
 
@@ -354,8 +355,13 @@ void VirtualPort::AppendStatus(std::vector<std::uint8_t>& out) const {
       .Le32(static_cast<std::uint32_t>(state_))
       .Le32(received_)
       .Le32(sent_);
-  if (record_.info.LocalService && device_ == nullptr) {
-    entry.Zeros(6);
+  if (record_.info.LocalService) {
+    // An own service names the device that connected to it, if any.
+    if (device_ != nullptr) {
+      entry.Bytes(device_->address);
+    } else {
+      entry.Zeros(6);
+    }
   } else {
     entry.Bytes(record_.info.BD_ADDR);
   }

@@ -77,7 +77,7 @@ class VirtualPort {
   void RefuseIncoming(std::uint64_t attempt);
   void Disconnect();
   void ConnectFailed(bool retry);
-  void ScheduleTraffic();
+  void ScheduleTraffic(VirtualMs from);
   void StopTraffic();
   // Moves the bytes of `step_real_s` real seconds of traffic.
   void TrafficStep(double step_real_s);

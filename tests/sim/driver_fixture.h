@@ -92,8 +92,8 @@ class DriverFixture {
  public:
   DriverFixture() { Restart(); }
 
-  void Restart() {
-    driver = std::make_unique<Driver>(TestScenario(), output, records, link_keys);
+  void Restart(Scenario scenario = TestScenario()) {
+    driver = std::make_unique<Driver>(std::move(scenario), output, records, link_keys);
     driver->ChannelOpened();
   }
 
