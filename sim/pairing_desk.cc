@@ -68,8 +68,9 @@ void PairingDesk::SendPinRequest(const BD_ADDR& address, std::function<void(PinO
   if (open == nullptr) {
     pin_requests_.push_back({address, {}, 0});
     open = &pin_requests_.back();
-    open->timeout =
-        context_.After(kPinTimeoutMs, [this, address] { Finish(address, PinOutcome::kNoAnswer); });
+    open->timeout = context_.After(context_.scenario().adapter.request_timeout_ms, [this, address] {
+      Finish(address, PinOutcome::kNoAnswer);
+    });
   }
   if (done) open->waiting.push_back(std::move(done));
   // Asked again while a dialog may already be open: the program opens one dialog per request.
@@ -84,9 +85,10 @@ void PairingDesk::RequestAuthorization(const BD_ADDR& address, std::uint16_t id,
     if (done) done(true);
     return;
   }
-  const VirtualTimers::Id timeout = context_.After(kAuthorizationTimeoutMs, [this, address, id] {
-    FinishAuthorization(address, id, false, "no answer");
-  });
+  const VirtualTimers::Id timeout =
+      context_.After(context_.scenario().adapter.request_timeout_ms, [this, address, id] {
+        FinishAuthorization(address, id, false, "no answer");
+      });
   authorization_requests_.push_back({address, id, std::move(done), timeout});
   context_.Send(AddressValueMessage(C99OC_AUTHORIZATION_REQUEST, address, id));
 }

@@ -25,7 +25,7 @@ enum class PinOutcome {
 // PIN; the PIN reply carries the typed bytes (the program's ANSI code page, Windows-1252 here),
 // which are compared byte for byte with the device's PIN in that code page. An incoming pairing
 // is answered with the adapter's PIN when one is set (UTF-8 as the program set it), else the
-// program is asked. Requests left open end after their time-out.
+// program is asked. Requests left open end after the adapter's request time-out.
 class PairingDesk {
  public:
   // `context` and `keys` outlive the desk.
@@ -88,9 +88,5 @@ class PairingDesk {
   std::uint32_t keys_made_ = 0;
   std::vector<std::string> log_;  // what the replies did, newest last
 };
-
-// How long the driver waits for the program's answer to a PIN or authorization request.
-inline constexpr VirtualMs kPinTimeoutMs = 30000;
-inline constexpr VirtualMs kAuthorizationTimeoutMs = 30000;
 
 }  // namespace vornik::sim

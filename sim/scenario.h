@@ -107,6 +107,8 @@ struct ScenarioAdapter {
   std::uint32_t security_mode = 0;
   std::string pin;  // UTF-8, at most 16 bytes
   std::array<std::uint8_t, 3> class_of_device{};
+  // How long the driver waits for the program's answer to a PIN or authorization request.
+  std::uint64_t request_timeout_ms = 30000;
   // The system's own ports: the port list on Windows 9x, the registry's device map on NT.
   std::vector<std::string> system_ports;
 };

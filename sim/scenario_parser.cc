@@ -438,6 +438,7 @@ void ReadAdapter(Problems& problems, const Json& json, ScenarioAdapter* adapter)
   object.Number("security_mode", &adapter->security_mode, 0, 31);
   object.Text("pin", &adapter->pin, kMaxPinBytes);
   object.ClassOfDevice("class", &adapter->class_of_device);
+  object.Seconds("request_timeout", &adapter->request_timeout_ms);
   if (const Json* ports = object.Array("system_ports")) {
     adapter->system_ports.clear();
     for (std::size_t i = 0; i < ports->size() && problems.ok(); ++i) {

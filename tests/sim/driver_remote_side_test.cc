@@ -215,7 +215,7 @@ TEST_F(DriverRemoteSideTest, PairingStoresTheKeyAndNameAndADeletedPairingAsksAga
 
 TEST_F(DriverRemoteSideTest, AnUnansweredPinRequestEndsAfterItsTimeOut) {
   Ctl({"pin-request", "00-0A-3A-12-34-56"});
-  AdvanceBy(kPinTimeoutMs);
+  AdvanceBy(30000);
   Ctl({"state"});
   EXPECT_THAT(last_reply.text, HasSubstr("PIN for 00-0A-3A-12-34-56: no answer"));
   EXPECT_THAT(last_reply.text, ::testing::Not(HasSubstr("PIN request open")));
@@ -255,7 +255,7 @@ TEST_P(IncomingAuthorizationTest, TheProgramsAnswerDecides) {
   if (*GetParam().reply != '\0') {
     Send(Phone("00 07 00 0A", std::string(GetParam().reply) + " 00 01"));
   } else {
-    AdvanceBy(kAuthorizationTimeoutMs);
+    AdvanceBy(30000);
   }
   EXPECT_EQ(PortStatus(8).first, GetParam().state_after);
 }
