@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "ports/port_name.h"
-#include "sdp/address.h"
+#include "sim/port_name.h"
+#include "sim/radio_forms.h"
 #include "sim/driver_requests.h"
 
 namespace vornik::sim {

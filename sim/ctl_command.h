@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/bd_addr.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "link/c99_protocol.h"
-#include "sdp/address.h"
+#include "sim/c99_wire.h"
+#include "sim/radio_forms.h"
 #include "sim/byte_writer.h"
 
 namespace vornik::sim {
@@ -79,23 +79,12 @@ void Driver::ScheduleTimeline() {
 void Driver::FromProgram(std::span<const std::uint8_t> bytes) {
   if (!CardPresent()) return;
   while (!bytes.empty()) {
-    if (framer_.ExpectHeader()) {
-      const std::size_t part = std::min(bytes.size(), framer_.NeedToRead());
-      header_seen_.insert(header_seen_.end(), bytes.begin(), bytes.begin() + part);
-    }
-    C99Framer::Step step = framer_.Take(bytes);
+    C99Stream::Step step = stream_.Take(bytes);
     bytes = bytes.subspan(step.taken);
-    if (step.message) {
-      header_seen_.clear();
-      const C99Header header = ReadC99Header(step.message.get());
-      Handle({step.message.get(), kC99HeaderSize + header.length});
-    } else if (framer_.Refused()) {
-      Refuse(C99OC_INVALID_LENGTH, header_seen_);
-      header_seen_.clear();
-      framer_ = C99Framer();
+    if (step.message) Handle(*step.message);
+    if (step.refused) {
+      Refuse(C99OC_INVALID_LENGTH, *step.refused);
       return;
-    } else if (!framer_.ExpectHeader()) {
-      header_seen_.clear();
     }
   }
 }
@@ -197,8 +186,7 @@ void Driver::ChannelClosed() {
   channel_open_ = channel_opens_ > 0;
   // A message cut off by the close must not swallow the start of the next session.
   if (!channel_open_) {
-    framer_ = C99Framer();
-    header_seen_.clear();
+    stream_ = C99Stream();
   }
 }
 
@@ -249,8 +237,7 @@ void Driver::ResetRadio() {
   pairing_.Reset();
   ports_.WithdrawAll();
   stack_.Reset();
-  framer_ = C99Framer();
-  header_seen_.clear();
+  stream_ = C99Stream();
 }
 
 CtlReply Driver::Execute(const CtlCommand& command) {

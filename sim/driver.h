@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/c99_framer.h"
+#include "sim/c99_wire.h"
 #include "platform/device_control.h"
 #include "sim/connection_tester.h"
 #include "sim/ctl_command.h"
@@ -32,7 +32,7 @@ namespace vornik::sim {
 // offending message's 4-byte header (and, for an unknown HCI opcode, that opcode): an unknown
 // opcode 1018, an unknown HCI command 1019, a payload of the wrong size for its opcode or HCI
 // command 1020, an HCI pass-through whose parameter count disagrees with the header 1021. A header
-// that announces MAX_LEN_READ_DATA or more bytes gets 1020, and the rest of that read is thrown
+// that announces kC99RefusedLength or more bytes gets 1020, and the rest of that read is thrown
 // away, since the stream has nothing to find the next message by.
 class Driver {
  public:
@@ -103,8 +103,7 @@ class Driver {
   bool channel_open_ = false;
   unsigned channel_opens_ = 0;
   DeviceControlDesk desk_{context_, ports_, records_, channel_open_};
-  C99Framer framer_;
-  std::vector<std::uint8_t> header_seen_;  // the header bytes of the message being framed
+  C99Stream stream_;
   std::uint64_t messages_in_ = 0;
   std::uint64_t errors_sent_ = 0;
   // The helper library's registration.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "link/bd_addr.h"
+#include "sim/radio_forms.h"
 #include "sim/driver_messages.h"
 #include "sim/driver_output.h"
 #include "sim/request_failures.h"
@@ -14,6 +14,11 @@
 #include "sim/virtual_timers.h"
 
 namespace vornik::sim {
+
+// Bits of the adapter's security mode.
+inline constexpr std::uint32_t kModeAuthentication = 0x01;
+inline constexpr std::uint32_t kModeAuthorization = 0x04;
+inline constexpr std::uint32_t kModeNotConnectable = 0x10;
 
 // What the program can change of the adapter, and what the driver keeps about it.
 struct AdapterState {

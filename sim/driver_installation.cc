@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "osspecific/driver_registry_keys.h"
+#include "sim/driver_keys.h"
 
 namespace vornik::sim {
 namespace {

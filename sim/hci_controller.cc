@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "sdp/address.h"
+#include "sim/radio_forms.h"
 #include "sim/byte_writer.h"
 
 namespace vornik::sim {

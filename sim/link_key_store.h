@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "link/bd_addr.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 

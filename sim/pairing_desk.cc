@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "link/c99_protocol.h"
+#include "sim/c99_wire.h"
 #include "platform/codepage.h"
-#include "sdp/address.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/bd_addr.h"
+#include "sim/radio_forms.h"
 #include "sim/driver_context.h"
 #include "sim/link_key_store.h"
 

@@ -1,6 +1,7 @@
 #include "sim/registry_link_keys.h"
 
-#include <cstdio>
+#include "sim/radio_forms.h"
+
 #include <vector>
 
 namespace vornik::sim {
@@ -11,20 +12,13 @@ constexpr char k9xSecurityKey[] = "\\Enum\\BLUETOOTH\\Security";
 
 }  // namespace
 
-std::string PairingAddressText(const BD_ADDR& address) {
-  char text[18];
-  std::snprintf(text, sizeof text, "%.2X-%.2X-%.2X-%.2X-%.2X-%.2X", address[5], address[4],
-                address[3], address[2], address[1], address[0]);
-  return text;
-}
-
 RegistryLinkKeys::RegistryLinkKeys(Registry& registry, bool nt_family, const BD_ADDR& local)
     : registry_(registry),
       local_key_(std::string(nt_family ? kNtSecurityKey : k9xSecurityKey) + "\\" +
-                 PairingAddressText(local)) {}
+                 AddressText(local)) {}
 
 std::string RegistryLinkKeys::KeyPath(const BD_ADDR& remote) const {
-  return local_key_ + "\\" + PairingAddressText(remote);
+  return local_key_ + "\\" + AddressText(remote);
 }
 
 bool RegistryLinkKeys::HasLinkKey(const BD_ADDR& remote) {

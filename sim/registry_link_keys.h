@@ -26,7 +26,4 @@ class RegistryLinkKeys final : public LinkKeyStore {
   std::string local_key_;  // the security key and the local address text
 };
 
-// "00-0A-3A-12-34-56": most significant byte first, upper-case hex digits.
-std::string PairingAddressText(const BD_ADDR& address);
-
 }  // namespace vornik::sim

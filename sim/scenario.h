@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/bd_addr.h"
-#include "sdp/uuid.h"
+#include "sim/radio_forms.h"
 #include "sim/ctl_command.h"
 
 namespace vornik::sim {

@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "ports/port_name.h"
-#include "sdp/address.h"
+#include "sim/port_name.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 namespace {

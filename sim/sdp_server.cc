@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sdp/address.h"
+#include "sim/radio_forms.h"
 #include "sim/driver_requests.h"
 
 namespace vornik::sim {

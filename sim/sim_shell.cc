@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cmath>
 
-#include "osspecific/driver_interface.h"
+#include "sim/driver_keys.h"
 #include "platform/root_dir.h"
 #include "sim/driver_installation.h"
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sdp/address.h"
-#include "sdp/uuid.h"
+#include "sim/radio_forms.h"
 #include "sim/byte_writer.h"
 
 namespace vornik::sim {
@@ -12,11 +11,6 @@ namespace {
 
 constexpr std::uint16_t kNoLinkValue = 0x1234;
 constexpr std::uint32_t kRecordAuthentication = 0x01;  // bit of the record's Security value
-
-// Bits of the adapter's security mode.
-constexpr std::uint32_t kModeAuthentication = 0x01;
-constexpr std::uint32_t kModeAuthorization = 0x04;
-constexpr std::uint32_t kModeNotConnectable = 0x10;
 
 // Text messages of the driver.
 constexpr std::uint16_t kTextConnectFailed = 1;
@@ -328,7 +322,7 @@ const ScenarioService* VirtualPort::FindService(const ScenarioDevice& device) co
     return it == device.services.end() ? nullptr : &*it;
   };
   const ScenarioService* service = nullptr;
-  const TvCOMInfo& info = record_.info;
+  const PortRecordValues& info = record_.info;
   if (info.PSM == 3) {
     service = find([&](const ScenarioService& s) {
       return s.scn == info.SCN && s.type != kServiceTypeUnknown && s.type != kServiceTypeHcrp;

@@ -27,7 +27,6 @@ std::string PinReply(std::string_view pin_hex, std::size_t pin_bytes) {
 
 PortRecord OwnServiceRecord(std::string_view port, std::uint32_t security = 0) {
   PortRecord record{*ParsePortName(port), {}};
-  record.info.Reset();
   record.info.LocalService = true;
   record.info.PSM = 3;
   record.info.SCN = 4;

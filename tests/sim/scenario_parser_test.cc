@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
-#include "sdp/address.h"
-#include "sdp/uuid.h"
+#include "sim/radio_forms.h"
 #include "sim/default_scenario.h"
 
 namespace vornik::sim {
@@ -28,7 +28,10 @@ TEST(ScenarioParserTest, DefaultScenarioHoldsTheOfficeDevices) {
     if (device.name.empty()) ++nameless;
     for (const ScenarioService& service : device.services) {
       if (service.type == kServiceTypeHcrp && IsHcrpService(service.uuid)) ++hcrp_printers;
-      if (Uuid16Of(service.uuid) == 0 && service.type == kServiceTypeUnknown) ++vendor_services;
+      // A vendor UUID differs from the base UUID beyond the alias bytes.
+      const bool vendor = !std::equal(service.uuid.begin() + 4, service.uuid.end(),
+                                      kBluetoothBaseUuid.begin() + 4);
+      if (vendor && service.type == kServiceTypeUnknown) ++vendor_services;
     }
   }
   EXPECT_EQ(nameless, 1);
