@@ -1,6 +1,8 @@
 #include "sim/port_record_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <string_view>
 
 namespace vornik::sim {
@@ -97,12 +99,17 @@ std::optional<PortRecordValues> ReadPortRecordValues(std::span<const RegEntry> e
                     values.Text("PORTNAME", &record.PORTNAME)}) {
     if (read == Read::kBad) return std::nullopt;
   }
+  // The group is read in order and ends at its first bad value; ID_PSM itself means nothing to
+  // the driver.
   std::uint16_t id_psm = 0;
-  for (Read read : {values.Bytes("PSM_Data", &record.PSM_Data),
-                    values.Bytes("PSM_Control", &record.PSM_Control),
-                    values.Bytes("PSM_Notification", &record.PSM_Notification),
-                    values.Bytes("ID_PSM", &id_psm)}) {
-    if (read == Read::kBad) break;
+  const std::array<std::pair<std::string_view, std::uint16_t*>, 4> group = {{
+      {"PSM_Data", &record.PSM_Data},
+      {"PSM_Control", &record.PSM_Control},
+      {"PSM_Notification", &record.PSM_Notification},
+      {"ID_PSM", &id_psm},
+  }};
+  for (const auto& [name, field] : group) {
+    if (values.Bytes(name, field) == Read::kBad) break;
   }
   std::reverse_copy(stored.begin(), stored.end(), record.BD_ADDR.begin());
   record.PSM = psm;
