@@ -1,7 +1,6 @@
 #include "sim/sim_shell.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -272,7 +271,7 @@ void SimShell::OnOpenEvents() {
         // As a serial driver does on the last close: nothing is left for the next opener.
         if (terminal.holders == 0) {
           terminal.outbox.clear();
-          ::tcflush(terminal.pty->master_fd(), TCIOFLUSH);
+          terminal.pty->Purge();
         }
       }
     }

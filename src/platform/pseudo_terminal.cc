@@ -93,6 +93,12 @@ PseudoTerminal::PseudoTerminal(UniqueFd master, UniqueFd slave, std::filesystem:
       slave_path_(std::move(slave_path)),
       link_path_(std::move(link_path)) {}
 
+void PseudoTerminal::Purge() {
+  // The program's unread input sits in the slave's queue, which only a slave descriptor reaches.
+  ::tcflush(slave_.get(), TCIOFLUSH);
+  ::tcflush(master_.get(), TCIOFLUSH);
+}
+
 PseudoTerminal::~PseudoTerminal() {
   // Another terminal may have taken the name over since; its link stays.
   std::error_code ec;

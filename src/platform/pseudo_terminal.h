@@ -54,6 +54,9 @@ class PseudoTerminal {
   // Waits until every byte went to the program's side (a full input queue waits for the program
   // to read); false when stopped first.
   bool WriteAll(std::span<const std::uint8_t> bytes, std::stop_token stop = {});
+  // Discards the bytes waiting in both directions, the program's unread input included, as a
+  // serial driver does when the last program closes its port.
+  void Purge();
 
  private:
   PseudoTerminal(UniqueFd master, UniqueFd slave, std::filesystem::path slave_path,

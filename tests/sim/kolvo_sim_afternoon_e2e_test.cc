@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -104,11 +107,12 @@ class Channel {
   Bytes buffer_;
 };
 
-class KolvoSimAfternoonTest : public ::testing::Test {
+// The simulator as a process below a fresh root, with the own service on COM8 in its registry.
+class KolvoSimProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("VORNIK_WINDOWS", "2000", 1);
-    // The own service on COM8, as the program would have stored it before the afternoon.
+    // The own service on COM8, as the program would have stored it.
     std::ifstream fixture(std::string(SIM_FIXTURES) + "/own_service_com8_nt.reg", std::ios::binary);
     std::stringstream text;
     text << fixture.rdbuf();
@@ -119,12 +123,14 @@ class KolvoSimAfternoonTest : public ::testing::Test {
     ASSERT_TRUE(edits) << error.line << ": " << error.message;
     Registry registry(root_.path(), RegText::kUtf8);
     ASSERT_EQ(registry.Apply(*edits), kErrorSuccess);
+  }
 
-    const std::filesystem::path scenario = root_.path() / "afternoon.json";
-    std::ofstream(scenario) << kAfternoon;
+  void Start(std::string_view scenario_json, std::string_view time_scale) {
+    const std::filesystem::path scenario = root_.path() / "scenario.json";
+    std::ofstream(scenario) << scenario_json;
     const std::vector<std::string> argv = {KOLVO_SIM_BINARY, "--root", root_.path().string(),
                                            "--scenario", scenario.string(), "--time-scale",
-                                           kTimeScale};
+                                           std::string(time_scale)};
     ASSERT_EQ(SpawnProcess(argv, &pid_), kErrorSuccess);
   }
 
@@ -147,19 +153,68 @@ class KolvoSimAfternoonTest : public ::testing::Test {
     }
   }
 
+  // Waits until the device's path exists.
+  bool Appears(const std::filesystem::path& path, Clock::time_point deadline) const {
+    std::error_code ignored;
+    while (!std::filesystem::exists(path, ignored)) {
+      if (Clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  struct CtlRun {
+    int status = -1;  // the exit status of `kolvo-sim ctl`
+    std::string out;
+    std::string err;
+  };
+  // Runs `kolvo-sim ctl` as a person would.
+  CtlRun RunCtl(const std::vector<std::string>& words) const {
+    std::vector<std::string> argv = {KOLVO_SIM_BINARY, "--root", root_.path().string(), "ctl"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    std::vector<char*> pointers;
+    for (std::string& word : argv) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    int out_pipe[2];
+    int err_pipe[2];
+    CtlRun run;
+    if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    const auto drain = [](int fd, std::string* text) {
+      char chunk[4096];
+      for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) text->append(chunk, got);
+      ::close(fd);
+    };
+    drain(out_pipe[0], &run.out);
+    drain(err_pipe[0], &run.err);
+    int status = 0;
+    if (spawned == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+      run.status = WEXITSTATUS(status);
+    }
+    return run;
+  }
+
   TempRoot root_;
   pid_t pid_ = 0;
 };
 
+using KolvoSimAfternoonTest = KolvoSimProcessTest;
+
 TEST_F(KolvoSimAfternoonTest, PlaysAWholeAfternoonInSeconds) {
+  Start(kAfternoon, kTimeScale);
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
   const std::filesystem::path com99 = DevicePath(root_.path(), "COM99");
   const std::filesystem::path com8 = DevicePath(root_.path(), "COM8");
   std::error_code ignored;
-  while ((!std::filesystem::exists(com99, ignored) || !std::filesystem::exists(com8, ignored)) &&
-         Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  ASSERT_TRUE(Appears(com99, deadline) && Appears(com8, deadline));
   Channel program(com99);
   ASSERT_TRUE(program.valid());
   const UniqueFd application(::open(com8.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -243,6 +298,72 @@ TEST_F(KolvoSimAfternoonTest, PlaysAWholeAfternoonInSeconds) {
   std::string lpt;
   EXPECT_EQ(parallel.ReadString("\\Device\\Parallel0", &lpt), kErrorSuccess);
   EXPECT_EQ(lpt, "\\DosDevices\\LPT1");
+}
+
+constexpr char kQuiet[] = R"({"devices": [{"address": "00-0A-3A-12-34-56", "name": "Handy"}]})";
+
+TEST_F(KolvoSimProcessTest, SighupEndsTheSimulatorAndRemovesWhatItMade) {
+  Start(kQuiet, "1");
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  ASSERT_TRUE(Appears(DevicePath(root_.path(), "kolvo-sim.ctl"), deadline));
+  ::kill(pid_, SIGHUP);
+  ASSERT_TRUE(Exited(deadline));
+  std::error_code ignored;
+  EXPECT_FALSE(std::filesystem::exists(DevicePath(root_.path(), "COM99"), ignored));
+  ServiceState state = ServiceState::kRunning;
+  EXPECT_EQ(ServiceStateStore(root_.path()).Query("Kolvo", &state), kErrorSuccess);
+  EXPECT_EQ(state, ServiceState::kStopped);
+}
+
+TEST_F(KolvoSimProcessTest, CtlSaysWhyAVerbCannotBeDeliveredAndExitsNonZero) {
+  const CtlRun nobody = RunCtl({"state"});
+  EXPECT_EQ(nobody.status, 1);
+  EXPECT_THAT(nobody.err, ::testing::HasSubstr("no simulator answers below"));
+
+  Start(kQuiet, "1");
+  ASSERT_TRUE(Appears(DevicePath(root_.path(), "kolvo-sim.ctl"),
+                      Clock::now() + std::chrono::seconds(20)));
+  const CtlRun unheard = RunCtl({"pin-request", "00-0A-3A-12-34-56"});
+  EXPECT_EQ(unheard.status, 1);
+  EXPECT_THAT(unheard.err, ::testing::HasSubstr("nobody holds COM99"));
+  const CtlRun armed = RunCtl({"fail", "RENUMERATE_PORTS", "31"});
+  EXPECT_EQ(armed.status, 0) << armed.err;
+}
+
+TEST_F(KolvoSimProcessTest, ThePortsBuffersAreDiscardedWhenTheLastProgramClosesIt) {
+  Start(kQuiet, "1");
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  const std::filesystem::path com8 = DevicePath(root_.path(), "COM8");
+  ASSERT_TRUE(Appears(DevicePath(root_.path(), "kolvo-sim.ctl"), deadline));
+  const auto open_port = [&] {
+    return UniqueFd(::open(com8.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  };
+  const auto state_says = [&](std::string_view text) {
+    while (RunCtl({"state"}).out.find(text) == std::string::npos) {
+      if (Clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  };
+  {
+    const UniqueFd application = open_port();
+    ASSERT_TRUE(application.valid());
+    ASSERT_TRUE(state_says("COM8: waiting"));
+    ASSERT_EQ(RunCtl({"connect", "00-0A-3A-12-34-56", "COM8"}).status, 0);
+    ASSERT_EQ(RunCtl({"traffic", "COM8", "in", "100000"}).status, 0);
+    // The remote's bytes wait unread in the port when the application closes it.
+    int waiting = 0;
+    while (waiting == 0 && Clock::now() < deadline) {
+      ASSERT_EQ(::ioctl(application.get(), FIONREAD, &waiting), 0);
+    }
+    ASSERT_GT(waiting, 0);
+  }
+  ASSERT_TRUE(state_says("COM8: not in use"));
+  const UniqueFd next = open_port();
+  ASSERT_TRUE(next.valid());
+  int left = -1;
+  ASSERT_EQ(::ioctl(next.get(), FIONREAD, &left), 0);
+  EXPECT_EQ(left, 0);
 }
 
 }  // namespace
