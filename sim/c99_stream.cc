@@ -10,7 +10,8 @@ C99Stream::Step C99Stream::Take(std::span<const std::uint8_t> bytes) {
   const std::size_t wanted = in_header ? kC99HeaderSize - message_.size()
                                        : kC99HeaderSize + payload_length_ - message_.size();
   step.taken = std::min(wanted, bytes.size());
-  message_.insert(message_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(step.taken));
+  message_.insert(message_.end(), bytes.begin(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(step.taken));
   if (in_header && message_.size() == kC99HeaderSize) {
     payload_length_ = ReadBe16(message_.data() + 2);
     if (payload_length_ >= kC99RefusedLength) {

@@ -2,9 +2,10 @@
 
 #include <array>
 
+#include "sim/driver_requests.h"
+#include "sim/hex_text.h"
 #include "sim/port_name.h"
 #include "sim/radio_forms.h"
-#include "sim/driver_requests.h"
 
 namespace vornik::sim {
 namespace {
@@ -53,18 +54,9 @@ constexpr std::array<VerbSpec, 18> kVerbs = {{
 // "0x…" in hex or a decimal number.
 std::optional<std::uint32_t> AnyNumber(std::string_view text, std::uint32_t max) {
   if (!text.starts_with("0x") && !text.starts_with("0X")) return Number(text, max);
-  if (text.size() < 3 || text.size() > 10) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text.substr(2)) {
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                             : -1;
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<std::uint64_t>(digit);
-  }
-  if (value > max) return std::nullopt;
-  return static_cast<std::uint32_t>(value);
+  const std::optional<std::uint64_t> value = ParseHexNumber(text);
+  if (!value || *value > max) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 }  // namespace

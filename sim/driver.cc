@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "sim/byte_writer.h"
 #include "sim/c99_wire.h"
 #include "sim/radio_forms.h"
-#include "sim/byte_writer.h"
 
 namespace vornik::sim {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/c99_wire.h"
 #include "platform/device_control.h"
+#include "sim/c99_wire.h"
 #include "sim/connection_tester.h"
 #include "sim/ctl_command.h"
 #include "sim/device_control_desk.h"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "sim/radio_forms.h"
 #include "sim/driver_messages.h"
 #include "sim/driver_output.h"
+#include "sim/radio_forms.h"
 #include "sim/request_failures.h"
 #include "sim/scenario.h"
 #include "sim/virtual_timers.h"

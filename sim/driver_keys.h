@@ -13,7 +13,8 @@ inline constexpr std::string_view kNtLptListKey =
 // Windows 2000 records name the instance counted here (the first of the two that exists).
 inline constexpr std::string_view kKolvoFdoEnumKey =
     "\\SYSTEM\\CurrentControlSet\\Services\\KolvoFDO\\Enum";
-inline constexpr std::string_view kKolvoEnumKey = "\\SYSTEM\\CurrentControlSet\\Services\\Kolvo\\Enum";
+inline constexpr std::string_view kKolvoEnumKey =
+    "\\SYSTEM\\CurrentControlSet\\Services\\Kolvo\\Enum";
 // 9x family: one key per port below the list, found by its PORTNAME, and a driver class key.
 inline constexpr std::string_view kWin9xComListKey = "\\Enum\\BLUETOOTH\\COM";
 inline constexpr std::string_view kBluetoothClassKey =

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "sim/c99_wire.h"
 #include "sim/byte_writer.h"
+#include "sim/c99_wire.h"
 
 namespace vornik::sim {
 namespace {

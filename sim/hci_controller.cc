@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <map>
 
-#include "sim/radio_forms.h"
 #include "sim/byte_writer.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 namespace {

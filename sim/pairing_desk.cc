@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "sim/c99_wire.h"
 #include "platform/codepage.h"
+#include "sim/c99_wire.h"
 #include "sim/radio_forms.h"
 
 namespace vornik::sim {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/radio_forms.h"
 #include "sim/driver_context.h"
 #include "sim/link_key_store.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 

@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "sim/hex_text.h"
+
 namespace vornik::sim {
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::string AddressText(const BD_ADDR& address) {
   char text[18];
@@ -38,7 +30,8 @@ std::optional<BD_ADDR> ParseAddressText(std::string_view text) {
 
 bool IsUnspecifiedAddress(const BD_ADDR& address) {
   const auto all = [&](std::uint8_t value) {
-    return std::all_of(address.begin(), address.end(), [value](std::uint8_t b) { return b == value; });
+    return std::all_of(address.begin(), address.end(),
+                       [value](std::uint8_t b) { return b == value; });
   };
   return all(0x00) || all(0xFF);
 }

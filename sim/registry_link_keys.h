@@ -8,8 +8,9 @@
 namespace vornik::sim {
 
 // The link keys in the machine's registry, one key per pair of local adapter and remote device
-// below the driver's security key (Services\Kolvo\Security on the NT family, Enum\BLUETOOTH\Security
-// on the 9x family), named by the two address texts; values LinkKey (binary) and DeviceName.
+// below the driver's security key (Services\Kolvo\Security on the NT family,
+// Enum\BLUETOOTH\Security on the 9x family), named by the two address texts; values LinkKey
+// (binary) and DeviceName.
 class RegistryLinkKeys final : public LinkKeyStore {
  public:
   // `registry` outlives this object.

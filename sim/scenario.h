@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/radio_forms.h"
 #include "sim/ctl_command.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 

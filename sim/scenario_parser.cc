@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "sim/hex_text.h"
 #include "sim/port_name.h"
 #include "sim/radio_forms.h"
 
@@ -28,27 +29,6 @@ class Problems {
   std::string error_;
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// "0x1A2B" → 0x1A2B; empty for anything else or more than 32 bits.
-std::optional<std::uint64_t> ParseHexNumber(std::string_view text) {
-  if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) {
-    return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  for (char c : text.substr(2)) {
-    const int digit = HexValue(c);
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<std::uint64_t>(digit);
-  }
-  return value;
-}
-
 // Hex digits in pairs, blanks allowed between pairs: "FF FF 8F 78" or "FFFF8F78".
 std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text) {
   std::vector<std::uint8_t> bytes;
@@ -59,8 +39,8 @@ std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text) {
       continue;
     }
     if (i + 1 >= text.size()) return std::nullopt;
-    const int high = HexValue(text[i]);
-    const int low = HexValue(text[i + 1]);
+    const int high = HexDigit(text[i]);
+    const int low = HexDigit(text[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
     i += 2;

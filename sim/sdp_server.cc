@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "sim/radio_forms.h"
 #include "sim/driver_requests.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cmath>
 
-#include "sim/driver_keys.h"
 #include "platform/root_dir.h"
 #include "sim/driver_installation.h"
+#include "sim/driver_keys.h"
 
 namespace vornik::sim {
 namespace {
@@ -60,7 +60,8 @@ bool SimShell::Start(std::string* error) {
     return false;
   }
   if (options_.nt_family) {
-    if (const WinError written = WriteSystemPorts(registry_, options_.scenario.adapter.system_ports);
+    if (const WinError written =
+            WriteSystemPorts(registry_, options_.scenario.adapter.system_ports);
         written != kErrorSuccess) {
       *error = ErrorText("cannot write the system ports", written);
       return false;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/radio_forms.h"
 #include "sim/byte_writer.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 namespace {
@@ -230,8 +230,8 @@ void VirtualPort::TrafficStep(double step_real_s) {
     // Credit does not pile up while the application has nothing to send.
     out_credit_ = outgoing_.empty() ? 0 : out_credit_ - static_cast<double>(out_now);
     if (out_now > 0) {
-      const std::vector<std::uint8_t> taken(outgoing_.begin(),
-                                            outgoing_.begin() + static_cast<std::ptrdiff_t>(out_now));
+      const std::vector<std::uint8_t> taken(
+          outgoing_.begin(), outgoing_.begin() + static_cast<std::ptrdiff_t>(out_now));
       outgoing_.erase(outgoing_.begin(), outgoing_.begin() + static_cast<std::ptrdiff_t>(out_now));
       Deliver(taken);
     }
@@ -373,7 +373,8 @@ std::string VirtualPort::Describe() const {
   std::string line = record_.port.Text() + ": " + StateWord(state_);
   line += record_.info.LocalService ? ", own service" : ", to " + AddressText(record_.info.BD_ADDR);
   if (!record_.info.ServiceName.empty()) line += " \"" + record_.info.ServiceName + "\"";
-  if (record_.info.LocalService && device_ != nullptr) line += " from " + AddressText(device_->address);
+  if (record_.info.LocalService && device_ != nullptr)
+    line += " from " + AddressText(device_->address);
   line += ", open " + std::to_string(open_count_) + ", received " + std::to_string(received_) +
           ", sent " + std::to_string(sent_);
   if (in_rate_ > 0) line += ", in " + std::to_string(in_rate_) + " B/s";

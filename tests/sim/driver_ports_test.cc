@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "sim/driver_requests.h"
 #include "sim/driver_fixture.h"
+#include "sim/driver_requests.h"
 
 namespace vornik::sim::testing {
 namespace {

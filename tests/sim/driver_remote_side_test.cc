@@ -63,7 +63,8 @@ class RemoteSideFixture : public DriverFixture {
     for (std::size_t at = 8; at + 32 <= status.size(); at += 32) {
       if (status[at + 2] == number) {
         return status[at + offset] | (status[at + offset + 1] << 8) |
-               (status[at + offset + 2] << 16) | (static_cast<std::uint32_t>(status[at + offset + 3]) << 24);
+               (status[at + offset + 2] << 16) |
+               (static_cast<std::uint32_t>(status[at + offset + 3]) << 24);
       }
     }
     return 0;
@@ -385,7 +386,9 @@ TEST_F(DriverRemoteSideTest, TheTimelinePlaysOnTheVirtualClock) {
   Send(name_request);
   const std::vector<Bytes> named = AdvanceBy(300);
   ASSERT_EQ(named.size(), 1u);
-  EXPECT_EQ(Bytes(named[0].begin() + 13, named[0].begin() + 26), Hex("41 6E 6E 61 27 73 20 48 61 6E 64 79 00"));
+  // "Anna's Handy" and its NUL.
+  EXPECT_EQ(Bytes(named[0].begin() + 13, named[0].begin() + 26),
+            Hex("41 6E 6E 61 27 73 20 48 61 6E 64 79 00"));
   EXPECT_THAT(AdvanceBy(1700), ElementsAre(Hex(Phone("03 F7 00 08 00 07"))));
   EXPECT_EQ(driver->context().FindDevice(kPhone)->class_of_device,
             (std::array<std::uint8_t, 3>{0x0C, 0x02, 0x5A}));

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "sim/radio_forms.h"
 #include "sim/default_scenario.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 namespace {
