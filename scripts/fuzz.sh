@@ -43,6 +43,11 @@ seed scenario_fuzz printer '// a printer
   "sdp": {"delay_ms": 800, "services": [{"uuid": "00001126-0000-1000-8000-00805F9B34FB",
   "type": "hcrp", "data_psm": "0x1001", "control_psm": "0x1003", "notification_psm": "0x1005",
   "hcrp_texts": ["x", "", ""], "behaviour": "sink"}]}}]}'
+seed scenario_fuzz timeline '{"adapter": {"security_mode": 5, "request_timeout": 60},
+ "devices": [{"address": "00-0A-3A-12-34-56", "name": "Handy"}],
+ "timeline": [{"at": 1, "do": "arrive 00-0A-3A-12-34-56"},
+  {"at": 2, "do": ["rename", "00-0A-3A-12-34-56", "Anna"]},
+  {"at": 3, "do": "fail RENUMERATE_PORTS 31 always"}, {"at": 4, "do": "traffic COM5 in 100"}]}'
 reg_file='Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\Kolvo\\4]\r\n"FRIENDLYNAME"="Ger\xc3\xa4t auf Handy an COM5"\r\n@="a\\\\b \\"c\\""\r\n"LocalService"=dword:0000000a\r\n"Data"=hex:00,01,\\\r\n  02\r\n"Old"=-\r\n\r\n[-HKCU\\Software\\X]\r\n'
 seed reg_file_fuzz utf8 "$reg_file"
 seed_utf16 reg_file_fuzz utf16 "$reg_file"

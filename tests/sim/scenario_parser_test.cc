@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "sim/default_scenario.h"
@@ -109,6 +110,21 @@ TEST_P(BadScenarioTest, IsRefusedNamingFieldAndProblem) {
   EXPECT_THAT(parse.error, HasSubstr(GetParam().error));
 }
 
+// The expected problem as a test name: its letters and digits, each word capitalised.
+std::string ProblemName(const ::testing::TestParamInfo<BadScenario>& info) {
+  std::string name;
+  bool word_start = true;
+  for (const char* c = info.param.error; *c != '\0'; ++c) {
+    if (!std::isalnum(static_cast<unsigned char>(*c))) {
+      word_start = true;
+      continue;
+    }
+    name += word_start ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+    word_start = false;
+  }
+  return name + "_" + std::to_string(info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, BadScenarioTest,
     ::testing::Values(
@@ -167,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{R"({"devices": [], "timeline": [{"at": 1, "do": ["fail", "NO_SUCH", "5"]}]})",
                     "timeline[0].do: fail: \"NO_SUCH\" is not a device-control request"},
         BadScenario{R"({"devices": [], "timeline": [{"at": 1, "do": 5}]})",
-                    "timeline[0].do: must be a ctl command"}));
+                    "timeline[0].do: must be a ctl command"}),
+    ProblemName);
 
 TEST(ScenarioParserTest, TimelineEventsKeepTheirWordsAndCommands) {
   const ScenarioParse parse = ParseScenario(R"({"devices": [], "timeline": [
