@@ -20,5 +20,8 @@ function(vornik_add_test target)
   # The shared test helpers (temporary root, polling, fakes) are included as "platform/...".
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   include(GoogleTest)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # The test names are GoogleTest's own: a parameterised case is named by its suite's name
+  # generator, never by the bytes of its value (which change with every build).
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
+                       PROPERTIES TIMEOUT 120)
 endfunction()

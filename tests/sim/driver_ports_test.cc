@@ -6,6 +6,7 @@
 #include "osspecific/driver_interface.h"
 #include "sdp/uuid.h"
 #include "sim/driver_fixture.h"
+#include "platform/param_name.h"
 
 namespace vornik::sim::testing {
 namespace {
@@ -140,6 +141,7 @@ TEST_F(DriverPortsTest, RenumerateKeepsUnchangedPortsAndDropsRemovedOnes) {
 }
 
 struct Request {
+  const char* name;
   DriverDevice device;
   std::uint32_t code;
   const char* input;
@@ -166,22 +168,31 @@ constexpr DriverDevice kVxd = DriverDevice::kKolvoVxd;
 INSTANTIATE_TEST_SUITE_P(
     Table, DeviceControlTest,
     ::testing::Values(
-        Request{kNt, START_SETUP, "", 1, kErrorSuccess, "00"},
-        Request{kNt, READ_FIRMWARE_VESION, "", 256, kErrorSuccess, "31 2E 31 36 2E 31 33"},
-        Request{kNt, DIOC_KOLVO_GET_SECURITY_MODE, "", 4, kErrorSuccess, "00 00 00 00"},
-        Request{kNt, DIOC_KOLVO_SET_SECURITY_MODE, "05 00 00", 0, kErrorInvalidParameter, ""},
-        Request{kNt, DIOC_KOLVO_GET_PIN, "", 17, kErrorSuccess,
+        Request{"StartSetup", kNt, START_SETUP, "", 1, kErrorSuccess, "00"},
+        Request{"FirmwareVersion", kNt, READ_FIRMWARE_VESION, "", 256,
+                kErrorSuccess, "31 2E 31 36 2E 31 33"},
+        Request{"GetSecurityMode", kNt, DIOC_KOLVO_GET_SECURITY_MODE, "", 4,
+                kErrorSuccess, "00 00 00 00"},
+        Request{"SetSecurityModeShortInput", kNt, DIOC_KOLVO_SET_SECURITY_MODE, "05 00 00", 0,
+                kErrorInvalidParameter, ""},
+        Request{"GetPin", kNt, DIOC_KOLVO_GET_PIN, "", 17, kErrorSuccess,
                 "30 30 30 30 00 00 00 00 00 00 00 00 00 00 00 00 00"},
-        Request{kNt, DIOC_KOLVO_SET_PIN, "31 32", 0, kErrorInvalidParameter, ""},
-        Request{kNt, SET_LOCAL_NAME, "", 0, kErrorInvalidParameter, ""},
-        Request{kNt, INFORM_OF_START, "01 02 03", 0, kErrorInvalidParameter, ""},
-        Request{kNt, GET_PORT_LIST, "", 4095, kErrorInvalidFunction, ""},
-        Request{kVxd, GET_PORT_LIST, "", 4095, kErrorSuccess,
+        Request{"SetPinShortInput", kNt, DIOC_KOLVO_SET_PIN, "31 32", 0,
+                kErrorInvalidParameter, ""},
+        Request{"SetLocalNameEmpty", kNt, SET_LOCAL_NAME, "", 0, kErrorInvalidParameter, ""},
+        Request{"InformOfStartWrongInput", kNt, INFORM_OF_START, "01 02 03", 0,
+                kErrorInvalidParameter, ""},
+        Request{"PortListOnTheChannel", kNt, GET_PORT_LIST, "", 4095, kErrorInvalidFunction, ""},
+        Request{"PortListOnKolvoVxd", kVxd, GET_PORT_LIST, "", 4095, kErrorSuccess,
                 "43 4F 4D 31 2C 4C 50 54 31 2C 43 4F 4D 35 00"},
-        Request{kVxd, GET_PORT_LIST, "", 6, kErrorSuccess, "43 4F 4D 31 2C 00"},
-        Request{kNt, 0x222FFF, "", 0, kErrorInvalidFunction, ""},
-        Request{DriverDevice::kSarnetVxd, 0x222003, "01 00 00 00", 0, kErrorSuccess, ""},
-        Request{DriverDevice::kSarnetVxd, GET_VCOM_STATUS, "", 4096, kErrorInvalidFunction, ""}));
+        Request{"PortListCutToItsCapacity", kVxd, GET_PORT_LIST, "", 6,
+                kErrorSuccess, "43 4F 4D 31 2C 00"},
+        Request{"UnknownCode", kNt, 0x222FFF, "", 0, kErrorInvalidFunction, ""},
+        Request{"SarnetRequest", DriverDevice::kSarnetVxd, 0x222003, "01 00 00 00", 0,
+                kErrorSuccess, ""},
+        Request{"VcomStatusOnSarnetVxd", DriverDevice::kSarnetVxd, GET_VCOM_STATUS, "", 4096,
+                kErrorInvalidFunction, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DriverPortsTest, SettingsWrittenByRequestsAreReadBack) {
   EXPECT_EQ(Control(DIOC_KOLVO_SET_SECURITY_MODE, Hex("05 00 00 00")).error, kErrorSuccess);
@@ -270,7 +281,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CtlWords{{"stack", "maybe"}, "\"maybe\" is not busy or idle"},
                       CtlWords{{"callback", "7"}, "is not a callback number from 1 to 6"},
                       CtlWords{{"callback", "4", "1"}, "only callback 3 takes a flag"},
-                      CtlWords{{"state", "now"}, "state: wrong number of arguments"}));
+                      CtlWords{{"state", "now"}, "state: wrong number of arguments"}),
+    [](const auto& info) {
+      std::string words;
+      for (const std::string& word : info.param.words) words += word + " ";
+      return words.empty() ? std::string("NoWords") : vornik::testing::ParamName(words);
+    });
 
 }  // namespace
 }  // namespace vornik::sim::testing

@@ -8,6 +8,7 @@
 #include "sdp/address.h"
 #include "sdp/uuid.h"
 #include "sim/default_scenario.h"
+#include "platform/param_name.h"
 
 namespace vornik::sim {
 namespace {
@@ -152,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{R"({"adapter": {"pin": "12345678901234567"}, "devices": []})",
                     "adapter.pin: is longer than 16 bytes"},
         BadScenario{R"({"adapter": {"system_ports": ["COM99"]}, "devices": []})",
-                    "adapter.system_ports[0]: must be a port name"}));
+                    "adapter.system_ports[0]: must be a port name"}),
+    [](const auto& info) { return vornik::testing::ParamName(info.param.error); });
 
 TEST(ScenarioParserTest, NameOfTheHciLimitIsTakenAndOneMoreByteIsNot) {
   const auto scenario_with_name = [](std::size_t bytes) {
