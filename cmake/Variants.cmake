@@ -13,10 +13,27 @@ elseif(NOT VORNIK_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VORNIK_SANITIZE must be empty, address or thread")
 endif()
 
+# The thread sanitizer's options for every test: Qt's own uninstrumented frames are suppressed.
+if(VORNIK_SANITIZE STREQUAL "thread")
+  set(VORNIK_TEST_ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
+else()
+  set(VORNIK_TEST_ENVIRONMENT "")
+endif()
+
 # Every test target gets the same discovery settings; sanitizer runs are slower.
 function(vornik_add_test target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
+  # The shared test helpers (temporary root, polling, fakes) are included as "platform/...".
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   include(GoogleTest)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # The test names are GoogleTest's own: a parameterised case is named by its suite's name
+  # generator, never by the bytes of its value (which change with every build).
+  set(properties TIMEOUT 120)
+  if(VORNIK_TEST_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${VORNIK_TEST_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
+                       PROPERTIES ${properties})
 endfunction()

@@ -114,6 +114,9 @@ bool SimShell::Start(std::string* error) {
 }
 
 SimShell::~SimShell() {
+  // The driver service shows stop-pending while its devices go and stopped once they are gone,
+  // so nobody sees it running without them.
+  if (driver_) services_.Set(kDriverServiceName, ServiceState::kStopPending);
   // Server threads may wait for this loop; from here on they get an answer at once.
   calls_.Close();
   sim_ctl_.reset();

@@ -17,7 +17,8 @@ NTSpecific::NTSpecific(const OsSpecificServices& services, const OsVersionTests&
       version_(version),
       records_(services.registry, services.ui, version.is_nt5),
       settings_(services.registry, kKolvoServiceKey, kVornikServiceKey),
-      control_(services.services),
+      store_manager_(services.services),
+      control_(services.service_manager ? *services.service_manager : store_manager_),
       ui_context_(services.loop, services.ui) {}
 
 NTSpecific::~NTSpecific() = default;

@@ -71,6 +71,7 @@ class NTSpecific final : public OsSpecific {
   const OsVersionTests version_;
   NtPortRecordStore records_;
   DriverSettings settings_;
+  StoreServiceControlManager store_manager_;
   NtServiceControl control_;
   UiThreadServiceContext ui_context_;
   std::vector<std::unique_ptr<TRestartService>> restarts_;

@@ -14,7 +14,7 @@ constexpr const char* kBoxCaption = "Vornik";
 
 }  // namespace
 
-NtServiceControl::NtServiceControl(const ServiceStateStore& store) : manager_(store) {}
+NtServiceControl::NtServiceControl(const ServiceControlManager& manager) : manager_(manager) {}
 
 bool NtServiceControl::StopService(std::string_view name, bool wait_for_stop,
                                    ServiceCallContext& context) const {

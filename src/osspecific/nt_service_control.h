@@ -20,8 +20,8 @@ inline constexpr std::string_view kSpoolerServiceName = "Spooler";
 // Thread rules: any thread, through a context of that thread; the object holds no state.
 class NtServiceControl {
  public:
-  // `store` outlives the object.
-  explicit NtServiceControl(const ServiceStateStore& store);
+  // `manager` outlives the object.
+  explicit NtServiceControl(const ServiceControlManager& manager);
 
   // Sends the stop control; on success waits for the stopped state when asked (its outcome does
   // not count) and reports true. A service that was not running also gives true.
@@ -47,7 +47,7 @@ class NtServiceControl {
   bool IsServiceRunning(std::string_view name) const;
 
  private:
-  ServiceControlManager manager_;
+  const ServiceControlManager& manager_;
 };
 
 }  // namespace vornik

@@ -5,6 +5,7 @@
 #include "platform/event_loop.h"
 #include "platform/mirel_api.h"
 #include "platform/registry.h"
+#include "osspecific/service_control_manager.h"
 #include "platform/service_state_store.h"
 #include "ui/ui_services.h"
 
@@ -22,6 +23,8 @@ struct OsSpecificServices {
   std::filesystem::path root;
   // The driver package's helper library once the entry registered with it; null without.
   MirelApi* mirel = nullptr;
+  // The service control manager; null: the one on `services`.
+  const ServiceControlManager* service_manager = nullptr;
 };
 
 // The version tests of the running Windows that the OS layer needs.

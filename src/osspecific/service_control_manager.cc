@@ -4,9 +4,10 @@
 
 namespace vornik {
 
-ServiceControlManager::ServiceControlManager(const ServiceStateStore& store) : store_(store) {}
+StoreServiceControlManager::StoreServiceControlManager(const ServiceStateStore& store)
+    : store_(store) {}
 
-std::uint32_t ServiceControlManager::Open(std::string_view name) const {
+std::uint32_t StoreServiceControlManager::Open(std::string_view name) const {
   ServiceState state{};
   const std::uint32_t error = store_.Query(name, &state);
   // A service whose state cannot be read is still installed: opening it works, its queries fail.
@@ -14,11 +15,11 @@ std::uint32_t ServiceControlManager::Open(std::string_view name) const {
                                                                               : kErrorSuccess;
 }
 
-std::uint32_t ServiceControlManager::Query(std::string_view name, ServiceState* state) const {
+std::uint32_t StoreServiceControlManager::Query(std::string_view name, ServiceState* state) const {
   return store_.Query(name, state);
 }
 
-std::uint32_t ServiceControlManager::Start(std::string_view name) const {
+std::uint32_t StoreServiceControlManager::Start(std::string_view name) const {
   ServiceState state{};
   if (const std::uint32_t error = store_.Query(name, &state); error != kErrorSuccess) return error;
   switch (state) {
@@ -33,7 +34,7 @@ std::uint32_t ServiceControlManager::Start(std::string_view name) const {
   return kErrorServiceAlreadyRunning;
 }
 
-std::uint32_t ServiceControlManager::Stop(std::string_view name) const {
+std::uint32_t StoreServiceControlManager::Stop(std::string_view name) const {
   ServiceState state{};
   if (const std::uint32_t error = store_.Query(name, &state); error != kErrorSuccess) return error;
   switch (state) {

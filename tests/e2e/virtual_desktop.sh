@@ -2,9 +2,9 @@
 # host on it. The caller keeps the array `pids` of processes to end and a
 # function `fail MESSAGE`.
 
-# Waits up to $2 seconds (default 20) for the command $1 to succeed.
+# Waits up to $2 seconds (default $VORNIK_E2E_PATIENCE, else 20) for the command $1 to succeed.
 wait_for() {
-  local tries=$(( ${2:-20} * 20 ))
+  local tries=$(( ${2:-${VORNIK_E2E_PATIENCE:-20}} * 20 ))
   while [ "$tries" -gt 0 ]; do
     if eval "$1"; then return 0; fi
     sleep 0.05

@@ -96,7 +96,7 @@ has_state "visible=0" || fail "the main window showed at start"
 
 # A second start shows the first one's window and ends with code 0.
 second_status=0
-timeout 20 "$vornik" >"$work/second.log" 2>&1 || second_status=$?
+timeout "${VORNIK_E2E_PATIENCE:-20}" "$vornik" >"$work/second.log" 2>&1 || second_status=$?
 [ "$second_status" -eq 0 ] || fail "the second vornik ended with $second_status"
 expect_state "visible=1"
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QtTest/QTest>
 #include <filesystem>
 
@@ -177,7 +179,17 @@ TEST_F(FormViewTest, AScreenshotOfTheWindowIsWritten) {
   const std::filesystem::path file = std::filesystem::current_path() / "screenshot_form_view_test.png";
   std::filesystem::remove(file);
   ASSERT_TRUE(SaveScreenshot(view_, file.string()));
-  EXPECT_GT(std::filesystem::file_size(file), 0u);
+  // The file holds the window as it is drawn: its size, and its controls on the background.
+  const QImage saved(QString::fromStdString(file.string()));
+  ASSERT_FALSE(saved.isNull());
+  const QImage shown = view_.grab().toImage().convertToFormat(saved.format());
+  EXPECT_EQ(saved.size(), shown.size());
+  EXPECT_EQ(saved, shown);
+  QSet<QRgb> colours;
+  for (int y = 0; y < saved.height(); y += 2) {
+    for (int x = 0; x < saved.width(); x += 2) colours.insert(saved.pixel(x, y));
+  }
+  EXPECT_GT(colours.size(), 2) << "an empty window";
 }
 
 TEST(FormViewAttachTest, AnAttachedViewGoesWithItsForm) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +26,13 @@ class FakePortLine {
     const std::lock_guard lock(mutex_);
     input_.insert(input_.end(), bytes.begin(), bytes.end());
     changed_.notify_all();
+  }
+  // The `number`-th read (counting from 1) completes with only `count` bytes, fewer than it asked
+  // for, as soon as that many have arrived: the short read that an overlapped read ended early
+  // by a time-out would give.
+  void ShortenRead(std::size_t number, std::size_t count) {
+    const std::lock_guard lock(mutex_);
+    short_reads_[number] = count;
   }
   // The next reads fail at once (kFailed) until this is cleared.
   void FailReads(bool fail) {
@@ -63,18 +72,21 @@ class FakePortLine {
   IoResult Read(std::span<std::uint8_t> buffer) {
     std::unique_lock lock(mutex_);
     read_sizes_.push_back(buffer.size());
+    const auto shortened = short_reads_.find(read_sizes_.size());
+    const std::size_t count =
+        shortened == short_reads_.end() ? buffer.size() : std::min(shortened->second, buffer.size());
     const std::uint64_t generation = aborts_;
     read_waiting_ = true;
     changed_.notify_all();
     changed_.wait(lock, [&] {
-      return closed_ || fail_reads_ || aborts_ != generation || input_.size() >= buffer.size();
+      return closed_ || fail_reads_ || aborts_ != generation || input_.size() >= count;
     });
     read_waiting_ = false;
     if (closed_ || aborts_ != generation) return {IoStatus::kAborted, 0, kErrorOperationAborted};
     if (fail_reads_) return {IoStatus::kFailed, 0, kErrorGenFailure};
-    std::copy_n(input_.begin(), buffer.size(), buffer.begin());
-    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(buffer.size()));
-    return {IoStatus::kOk, static_cast<std::uint32_t>(buffer.size()), kErrorSuccess};
+    std::copy_n(input_.begin(), count, buffer.begin());
+    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(count));
+    return {IoStatus::kOk, static_cast<std::uint32_t>(count), kErrorSuccess};
   }
 
   IoResult Write(std::span<const std::uint8_t> bytes) {
@@ -109,14 +121,16 @@ class FakePortLine {
   bool read_waiting_ = false;
   bool closed_ = false;
   std::uint64_t aborts_ = 0;
+  std::map<std::size_t, std::size_t> short_reads_;  // read number → bytes it completes with
   std::deque<IoResult> write_results_;
   std::vector<std::size_t> read_sizes_;
   std::vector<std::vector<std::uint8_t>> writes_;
   std::vector<std::string> calls_;
 };
 
-// A port whose far end is a FakePortLine: reads wait for fed bytes, writes are recorded, Purge and
-// Close abort a waiting read, and after Close every transfer fails with kAborted.
+// A port whose far end is a FakePortLine: reads wait for fed bytes (or end short as scripted),
+// writes are recorded, Purge and Close abort a waiting read, and after Close every transfer fails
+// with kAborted.
 class FakeSerialPort final : public SerialPort {
  public:
   explicit FakeSerialPort(std::shared_ptr<FakePortLine> line) : line_(std::move(line)) {}

@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "hex_bytes.h"
 #include "link_fixture.h"
+#include "platform/eventually.h"
 
 namespace vornik {
 namespace {
@@ -81,13 +83,49 @@ TEST_F(TReadC99Test, BytesArrivingWhileTheLoopQuitsAreDroppedAndTheReadIsRepeate
   EXPECT_TRUE(fake_.host.messages.empty());
 }
 
-// A loop that refuses every post, as one does once it has begun to quit, without saying so.
+// A read that ends with fewer bytes than it asked for is dropped whole and issued again, whether it
+// was to bring the header or the payload; only full reads make up messages.
+struct ShortReadCase {
+  const char* name;
+  std::size_t short_read;  // which read (counting from 1) ends short
+  std::size_t count;       // with how many bytes
+  const char* stream;
+  std::vector<std::size_t> read_sizes;  // up to the read that waits for the next message
+};
+
+class TReadC99ShortReadTest : public TReadC99Test,
+                              public ::testing::WithParamInterface<ShortReadCase> {};
+
+TEST_P(TReadC99ShortReadTest, ShortReadIsDroppedAndIssuedAgain) {
+  const ShortReadCase& c = GetParam();
+  fake_.line->ShortenRead(c.short_read, c.count);
+  fake_.line->Feed(Hex(c.stream));
+  ASSERT_TRUE(fake_.loop.RunUntil([&] { return !fake_.host.messages.empty(); }));
+  ASSERT_TRUE(fake_.line->WaitForWaitingRead(c.read_sizes.size()));
+  fake_.loop.RunUntilIdle();
+  EXPECT_EQ(fake_.host.messages,
+            std::vector<std::vector<std::uint8_t>>{Hex("03 ED 00 03 01 01 00")});
+  EXPECT_EQ(fake_.line->ReadSizes(), c.read_sizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TReadC99ShortReadTest,
+    ::testing::Values(ShortReadCase{"Header", 1, 2, "AA BB 03 ED 00 03 01 01 00", {4, 4, 3, 4}},
+                      ShortReadCase{"Payload", 2, 1, "03 ED 00 03 FF 01 01 00", {4, 3, 3, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A loop that takes the first post and refuses every later one, as a loop does once it has begun
+// to quit, without saying so. It keeps the task it took for the test to run.
 class RefusingLoop final : public EventLoop {
  public:
   bool Post(Task task) override {
+    const std::lock_guard lock(mutex_);
+    if (!taken_) {
+      taken_ = std::move(task);
+      return true;
+    }
     task = Task();  // what the task carried goes with it
-    refused.fetch_add(1);
-    refused.notify_all();
+    ++refused_;
     return false;
   }
   TimerId StartTimer(Milliseconds, bool, Task) override { return 1; }
@@ -98,21 +136,34 @@ class RefusingLoop final : public EventLoop {
   void Quit() override {}
   bool IsQuitting() const override { return false; }
 
-  std::atomic<int> refused{0};
+  int Refused() const {
+    const std::lock_guard lock(mutex_);
+    return refused_;
+  }
+  void RunTakenTask() {
+    const std::lock_guard lock(mutex_);
+    if (taken_) std::exchange(taken_, Task())();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  Task taken_;
+  int refused_ = 0;
 };
 
-TEST(TReadC99HandOverTest, MessageWhosePostFailsIsFreed) {
+// The refused messages are freed with their tasks (the leak check of the sanitizer build sees any
+// that is not), reach the host by no other road, and the reader goes on reading.
+TEST(TReadC99HandOverTest, MessageWhosePostFailsIsDroppedAndReadingGoesOn) {
   RefusingLoop loop;
   FakeUiServices ui;
   testing::RecordingLinkHost host;
   auto line = std::make_shared<testing::FakePortLine>();
   TAsyncComm channel(std::make_unique<testing::FakeSerialPort>(line), loop, ui, host);
   TReadC99 reader(channel, loop, host);
-  line->Feed(Hex("03 EE 00 01 01 00 0B 00 00"));
-  for (int seen = loop.refused.load(); seen < 2; seen = loop.refused.load()) {
-    loop.refused.wait(seen);
-  }
-  EXPECT_TRUE(host.messages.empty());
+  line->Feed(Hex("03 EE 00 01 01 00 0B 00 00 03 EF 00 01 02"));
+  ASSERT_TRUE(testing::Eventually([&] { return loop.Refused() == 2; }));
+  loop.RunTakenTask();
+  EXPECT_EQ(host.messages, std::vector<std::vector<std::uint8_t>>{Hex("03 EE 00 01 01")});
 }
 
 }  // namespace

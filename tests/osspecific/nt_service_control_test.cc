@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "os_layer_fixture.h"
+#include "osspecific/fake_service_control_manager.h"
 #include "platform/system_error_text.h"
 #include "platform/codepage.h"
 #include "platform/root_dir.h"
@@ -25,7 +26,8 @@ class NtServiceControlTest : public OsLayerTest {
     std::ofstream(RunPath(root_.path(), "services") / "spooler") << "broken";
   }
 
-  NtServiceControl control_{store_};
+  StoreServiceControlManager manager_{store_};
+  NtServiceControl control_{manager_};
   UiThreadServiceContext context_{loop_, ui_};
 };
 
@@ -73,6 +75,44 @@ TEST_F(NtServiceControlTest, WaitEndsAtOnceWhenAQueryFails) {
   DamageSpooler();
   EXPECT_FALSE(control_.WaitForServiceState("Spooler", ServiceState::kStopped, context_));
   EXPECT_EQ(loop_.Now(), Milliseconds(0));
+}
+
+// A start by name right after a stop that did not wait: the stop still runs, the start waits it
+// out in 10 ms steps without handling messages, and the service then passes through
+// start-pending; a stop that outlasts the 3 s of waiting brings the box, and the start fails.
+TEST_F(NtServiceControlTest, StartByNameWaitsOutAStopInProgress) {
+  const struct {
+    Milliseconds stop_time;
+    bool started;
+    Milliseconds waited;
+    std::size_t boxes;
+  } cases[] = {
+      {Milliseconds(1000), true, Milliseconds(1000), 0},
+      {Milliseconds(3500), false, Milliseconds(3000), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stop_time.count());
+    FakeServiceControlManager manager(store_, [this] { return loop_.Now(); });
+    const NtServiceControl control(manager);
+    store_.Install("Spooler", ServiceState::kRunning);
+    manager.SetStopTime("Spooler", c.stop_time);
+    manager.SetStartTime("Spooler", Milliseconds(200));
+    int handled = 0;
+    const TimerId timer = loop_.StartTimer(Milliseconds(10), true, [&] { ++handled; });
+    ui_.boxes.clear();
+    ASSERT_TRUE(control.StopService("Spooler", false, context_));
+    const Milliseconds start = loop_.Now();
+    EXPECT_EQ(control.StartServiceByName("Spooler", context_), c.started);
+    EXPECT_EQ(loop_.Now() - start, c.waited);
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(ui_.boxes.size(), c.boxes);
+    loop_.StopTimer(timer);
+    if (!c.started) continue;
+    EXPECT_EQ(StateOf("Spooler"), ServiceState::kStartPending);
+    EXPECT_FALSE(control.IsServiceRunning("Spooler"));
+    loop_.Sleep(Milliseconds(200));
+    EXPECT_TRUE(control.IsServiceRunning("Spooler"));
+  }
 }
 
 TEST_F(NtServiceControlTest, StartByNameWaitsOutAStuckStopAndStillTriesToStart) {

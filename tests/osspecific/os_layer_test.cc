@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "os_layer_fixture.h"
+#include "osspecific/fake_service_control_manager.h"
 #include "osspecific/nt_os_layer.h"
 #include "osspecific/os_layer_selector.h"
 #include "osspecific/win9x_os_layer.h"
@@ -134,6 +135,33 @@ TEST_F(OsSpecificTest, NtDriverAndSpoolerServices) {
   selector_->ReleaseOsSpecific();  // waits for the restart
   EXPECT_EQ(StateOf("Spooler"), ServiceState::kRunning);
   EXPECT_TRUE(ui_.boxes.empty());
+}
+
+// Only the spooler's stop waits for the stopped state. The services take 120 ms to stop, so a
+// stop that does not wait returns while its service is still stop-pending.
+TEST_F(OsSpecificTest, OnlyTheSpoolerStopWaitsForTheStoppedState) {
+  FakeServiceControlManager manager(store_, [this] { return loop_.Now(); });
+  OsSpecificServices services = Services();
+  services.service_manager = &manager;
+  NTSpecific layer(services, kNt5);
+  const struct {
+    const char* service;
+    bool (OsSpecific::*stop)();
+    bool waits;
+  } cases[] = {
+      {"Spooler", &OsSpecific::StopSpooler, true},
+      {"Vornik", &OsSpecific::StopProgramService, false},
+      {"Kolvo", &OsSpecific::StopDriverService, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.service);
+    store_.Install(c.service, ServiceState::kRunning);
+    manager.SetStopTime(c.service, Milliseconds(120));
+    const Milliseconds start = loop_.Now();
+    EXPECT_TRUE((layer.*c.stop)());
+    EXPECT_EQ(loop_.Now() - start, c.waits ? Milliseconds(150) : Milliseconds(0));
+    EXPECT_EQ(StateOf(c.service), c.waits ? ServiceState::kStopped : ServiceState::kStopPending);
+  }
 }
 
 TEST_F(OsSpecificTest, TheDriverHandleIsTheChannelOnNtAndTheDriversDeviceOn9x) {

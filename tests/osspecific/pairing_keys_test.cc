@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "os_layer_fixture.h"
+#include "platform/param_name.h"
 
 namespace vornik {
 namespace {
@@ -31,7 +32,8 @@ class PairingKeysTest : public OsLayerTest, public ::testing::WithParamInterface
 
 INSTANTIATE_TEST_SUITE_P(SecurityKeys, PairingKeysTest,
                          ::testing::Values("\\SYSTEM\\CurrentControlSet\\Services\\Kolvo\\Security",
-                                           "\\Enum\\BLUETOOTH\\Security"));
+                                           "\\Enum\\BLUETOOTH\\Security"),
+                         [](const auto& info) { return testing::ParamName(info.param); });
 
 TEST_P(PairingKeysTest, ANamedButUnpairedDeviceIsNotListed) {
   keys_.StoreDeviceName(kLocal, kPhone, "Nokia 6310");

@@ -7,6 +7,7 @@
 #include "osspecific/nt_port_record_store.h"
 #include "osspecific/win9x_port_record_store.h"
 #include "platform/codepage.h"
+#include "platform/param_name.h"
 
 namespace vornik {
 namespace {
@@ -60,7 +61,18 @@ class PortRecordStoreTest : public OsLayerTest, public ::testing::WithParamInter
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, PortRecordStoreTest,
-                         ::testing::Values(Family::kNt4, Family::kWindows2000, Family::kWin9x));
+                         ::testing::Values(Family::kNt4, Family::kWindows2000, Family::kWin9x),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Family::kNt4:
+                               return "Nt4";
+                             case Family::kWindows2000:
+                               return "Windows2000";
+                             case Family::kWin9x:
+                               break;
+                           }
+                           return "Win9x";
+                         });
 
 TEST_P(PortRecordStoreTest, InstalledRecordsReadBackIdentical) {
   TvCOMInfo server = SampleRecord("COM3");

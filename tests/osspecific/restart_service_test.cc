@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "os_layer_fixture.h"
+#include "osspecific/fake_service_control_manager.h"
 
 namespace vornik {
 namespace {
@@ -24,7 +25,8 @@ class RestartServiceTest : public OsLayerTest {
     };
   }
 
-  NtServiceControl control_{store_};
+  StoreServiceControlManager manager_{store_};
+  NtServiceControl control_{manager_};
   std::mutex mutex_;
   Milliseconds slept_{0};
 };
@@ -53,6 +55,25 @@ TEST_F(RestartServiceTest, BoxesOfTheWorkerAreShownOnTheUserInterfaceThread) {
   ASSERT_EQ(ui_.boxes.size(), 2u);
   EXPECT_EQ(ui_.boxes[0].text, "Could not stop Service");
   EXPECT_EQ(ui_.boxes[1].caption, "Vornik");
+}
+
+// The spooler takes 300 ms to stop: the worker waits for it in 50 ms steps on its own sleeps,
+// never on the loop, and starts it only once it has stopped.
+TEST_F(RestartServiceTest, WaitsOnItsOwnThreadUntilTheSpoolerHasStopped) {
+  store_.Install("Spooler", ServiceState::kRunning);
+  FakeServiceControlManager manager(store_, [this] {
+    std::lock_guard lock(mutex_);
+    return slept_;
+  });
+  manager.SetStopTime("Spooler", Milliseconds(300));
+  const NtServiceControl control(manager);
+  {
+    TRestartService restart(control, loop_, ui_, RecordingSleep());
+  }
+  EXPECT_EQ(slept_, Milliseconds(300));
+  EXPECT_EQ(Spooler(), ServiceState::kRunning);
+  EXPECT_EQ(loop_.Now(), Milliseconds(0));
+  EXPECT_EQ(loop_.RunUntilIdle(), 0);
 }
 
 }  // namespace

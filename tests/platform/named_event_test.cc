@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "os_test_support.h"
+#include "platform/blocked_thread.h"
 #include "platform/process_spawn.h"
 #include "platform/root_dir.h"
 
@@ -49,9 +50,14 @@ TEST_F(NamedEventTest, SignalsBeforeAWaitSetTheEventOnce) {
 TEST_F(NamedEventTest, CancelEndsAWaitingWait) {
   std::unique_ptr<NamedEvent> event = Make();
   ASSERT_NE(event, nullptr);
-  std::future<NamedEvent::WaitResult> waiting =
-      std::async(std::launch::async, [&] { return event->Wait(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::promise<pid_t> started;
+  std::future<pid_t> waiter = started.get_future();
+  std::future<NamedEvent::WaitResult> waiting = std::async(std::launch::async, [&] {
+    started.set_value(testing::ThisThreadId());
+    return event->Wait();
+  });
+  const pid_t tid = waiter.get();
+  ASSERT_TRUE(testing::Eventually([&] { return testing::IsBlocked(tid); }));
   event->Cancel();
   EXPECT_EQ(waiting.get(), NamedEvent::WaitResult::kCancelled);
 }

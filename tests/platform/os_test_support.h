@@ -1,51 +1,21 @@
 #pragma once
 
-#include <stdlib.h>
-
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
+
+#include "platform/eventually.h"
+#include "platform/temp_root.h"
 
 namespace vornik::testing {
 
-// A fresh root directory for one test, also announced as VORNIK_ROOT to the processes it starts;
-// removed with everything in it afterwards.
-class TempRoot {
+// The root of a test whose helper processes find it through VORNIK_ROOT.
+class TempRoot : public vornik::TempRoot {
  public:
-  TempRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vornik-test-XXXXXX").native();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    ::setenv("VORNIK_ROOT", path_.c_str(), 1);
-  }
-  ~TempRoot() {
-    ::unsetenv("VORNIK_ROOT");
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempRoot(const TempRoot&) = delete;
-  TempRoot& operator=(const TempRoot&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempRoot() : vornik::TempRoot(RootAnnouncement::kAsVornikRoot) {}
 };
-
-// Waits for something another process or thread brings about. The limit only keeps a broken
-// test from hanging; it is no statement about speed.
-template <typename Predicate>
-bool Eventually(Predicate done) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // The text of a file that another process writes in one step (write elsewhere, then rename);
 // empty when it does not appear.

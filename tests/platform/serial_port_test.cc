@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os_test_support.h"
+#include "platform/blocked_thread.h"
 #include "platform/process_spawn.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/root_dir.h"
@@ -23,15 +24,16 @@ std::vector<std::uint8_t> AllByteValues() {
   return bytes;
 }
 
-// Runs `read` on another thread and returns once it is under way; the result comes later.
+// Runs `read` on another thread and returns once it waits for bytes; the result comes later.
 std::future<IoResult> StartRead(SerialPort& port, std::vector<std::uint8_t>& buffer) {
-  std::promise<void> started;
-  std::future<void> running = started.get_future();
+  std::promise<pid_t> started;
+  std::future<pid_t> reader = started.get_future();
   std::future<IoResult> result = std::async(std::launch::async, [&port, &buffer, &started] {
-    started.set_value();
+    started.set_value(testing::ThisThreadId());
     return port.Read(buffer);
   });
-  running.wait();
+  const pid_t tid = reader.get();
+  EXPECT_TRUE(testing::Eventually([&] { return testing::IsBlocked(tid); }));
   return result;
 }
 
@@ -83,8 +85,6 @@ TEST_F(SerialPortTest, ReadCompletesOnlyWithAllBytesHoweverTheyAreSplit) {
 TEST_F(SerialPortTest, CloseEndsAWaitingReadAndEveryLaterCall) {
   std::vector<std::uint8_t> buffer(4);
   std::future<IoResult> read = StartRead(*port_, buffer);
-  // Gives the reader the chance to be inside its wait; the outcome is the same either way.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   port_->Close();
   EXPECT_EQ(read.get().status, IoStatus::kAborted);
 

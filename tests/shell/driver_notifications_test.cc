@@ -11,6 +11,7 @@
 #include "platform/fake_event_loop.h"
 #include "shell_fixture.h"
 #include "ui/fake_ui_services.h"
+#include "platform/param_name.h"
 
 namespace vornik {
 namespace {
@@ -96,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Brechen Sie den Druckjob ab und versuchen Sie es erneut."},
         TextCase{4, "Hardware Fehler: Die Bluetooth Hardware reagiert nicht mehr."},
         TextCase{0, "#unknown TextMsg ID received from Driver#"},
-        TextCase{5, "#unknown TextMsg ID received from Driver#"}));
+        TextCase{5, "#unknown TextMsg ID received from Driver#"}),
+    [](const auto& info) { return "Number" + std::to_string(info.param.number); });
 
 TEST_F(DriverNotificationsTest, UnknownDeviceIsNamedByItsAddress) {
   notifications_.ShowDriverMessage(1, kDeviceA, "");

@@ -9,6 +9,7 @@
 #include "shell/form1.h"
 #include "shell/local_adapter.h"
 #include "shell_fixture.h"
+#include "platform/param_name.h"
 
 namespace vornik {
 namespace {
@@ -113,7 +114,10 @@ TEST_P(EmptyLocalNameTest, EmptyNameTakesTheComputerNameAndAppliesItAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EmptyLocalNameTest,
                          ::testing::Values(ComputerNameCase{"WORKSTATION-7", "WORKSTATION-7"},
-                                           ComputerNameCase{nullptr, "Bluetooth-Card"}));
+                                           ComputerNameCase{nullptr, "Bluetooth-Card"}),
+                         [](const auto& info) {
+                           return info.param.stored ? "ComputerNameStored" : "NoComputerName";
+                         });
 
 TEST_F(InfoPageTest, RevisionReplyDropsLineBreaks) {
   Deliver(CommandComplete(0xFC0F, 0, Utf8Bytes("Kolvo EBM\r\nRev 3.1\n\0junk")));
@@ -217,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Geräte aufbauen können, wenn der dazugehörige Dienst gestartet wurde."},
         HelpCase{4, "Hier können Sie Koppelungen löschen"},
         HelpCase{5, "Hier können Sie Einstellungen Ihrer Karte und des Monitors verändern."},
-        HelpCase{6, "Die Versionsnummern brauchen Sie für Rückfragen beim Support."}));
+        HelpCase{6, "Die Versionsnummern brauchen Sie für Rückfragen beim Support."}),
+    [](const auto& info) { return "Page" + std::to_string(info.param.page); });
 
 TEST_F(MainWindowTest, RemoteServicesPageRefreshesTheDeviceNames) {
   auto form = MakeForm();

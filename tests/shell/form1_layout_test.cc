@@ -5,6 +5,7 @@
 
 #include "shell/form1.h"
 #include "shell_fixture.h"
+#include "platform/param_name.h"
 
 namespace vornik {
 namespace {
@@ -114,7 +115,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpecialFuncsTest,
                                            SpecialCase{nullptr, "1", "", true},
                                            SpecialCase{nullptr, "0", "", false},
                                            SpecialCase{nullptr, "yes", "", false},
-                                           SpecialCase{"COM5", nullptr, "COM5", false}));
+                                           SpecialCase{"COM5", nullptr, "COM5", false}),
+                         [](const auto& info) {
+                           const SpecialCase& c = info.param;
+                           return "AutoInstall" +
+                                  testing::ParamName(c.auto_install ? c.auto_install : "none") +
+                                  "SkipTest" +
+                                  testing::ParamName(c.skip_test ? c.skip_test : "none");
+                         });
 
 TEST_F(LayoutTest, VersionIsRewrittenAtEveryStore) {
   Store("", "Version", "0.9.1 Build 7");

@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "osspecific/driver_interface.h"
@@ -112,6 +115,17 @@ TEST_F(LifecycleTest, FailedSetupShowsItsBoxAndEndsTheProcess) {
   EXPECT_THAT(desktop.exit_codes, ElementsAre(0));
   EXPECT_FALSE(form->ReaderRunning());
   EXPECT_EQ(adapter.RequestCodes().size(), 1u) << "nothing after START_SETUP";
+}
+
+TEST(LaterWindowsTest, WithoutAnOsLayerTheStartUpEndsTheProcess) {
+  ShellFixture fixture("vista");
+  FakeAdapter adapter(fixture.root.path());
+  auto form = fixture.MakeForm();
+  fixture.RunStartUp();
+  ASSERT_FALSE(fixture.ui.boxes.empty());
+  EXPECT_EQ(fixture.ui.boxes[0].caption, "Bluetooth Karte nicht gefunden");
+  EXPECT_THAT(fixture.desktop.exit_codes, ElementsAre(0));
+  EXPECT_FALSE(form->ReaderRunning());
 }
 
 class NoDriverHandleTest : public ::testing::Test, public ShellFixture {
@@ -255,80 +269,156 @@ TEST_F(LifecycleTest, TrayClicksShowTheWindowOrOpenTheMenu) {
   EXPECT_EQ(popups.size(), 1u);
 }
 
-struct DeviceChangeCase {
-  const char* profile;
-  std::uint32_t event;
-  std::uint32_t device_type;
-  const char* port;
-  bool ends;
+// One profile of each Windows version the program runs on. Only Windows 2000 and XP (NT 5)
+// answer the session end themselves and ignore power and device changes. Later versions have no
+// OS layer, so the program never gets past its start-up there (see the test below).
+constexpr const char* kProfiles[] = {"95", "95osr2", "98", "me", "nt4", "2000", "xp"};
+
+bool IsNt5(std::string_view profile) { return profile == "2000" || profile == "xp"; }
+
+// The driver device that takes the requests: kolvo.vxd on Windows 9x, the channel elsewhere.
+std::string ControlDeviceOf(std::string_view profile) {
+  return profile == "95" || profile == "95osr2" || profile == "98" || profile == "me" ? "kolvo.vxd"
+                                                                                      : "COM99";
+}
+
+// A started program in a Windows profile, its main window shown.
+class ProfileTest {
+ protected:
+  explicit ProfileTest(const char* profile)
+      : fixture_(profile), adapter_(fixture_.root.path(), ControlDeviceOf(profile)) {
+    form_ = fixture_.MakeForm();
+    fixture_.RunStartUp();
+    form_->Show();
+  }
+  bool LayoutStored() { return fixture_.Stored("", "Version") != "<missing>"; }
+
+  ShellFixture fixture_;
+  FakeAdapter adapter_;
+  std::unique_ptr<TForm1> form_;
 };
 
-class DeviceChangeTest : public ::testing::TestWithParam<DeviceChangeCase> {};
+template <typename Case>
+std::string ProfileCaseName(const ::testing::TestParamInfo<std::tuple<const char*, Case>>& info) {
+  return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
 
-TEST_P(DeviceChangeTest, OnlyTheRemovalOfCom99EndsTheProgramOutsideWindows2000) {
-  const DeviceChangeCase& c = GetParam();
-  ShellFixture fixture(c.profile);
-  auto form = fixture.MakeForm();
-  const DeviceBroadcast header{c.device_type, c.port};
-  form->WmDeviceChange(c.event, &header);
-  fixture.loop.RunUntilIdle();
-  EXPECT_EQ(fixture.loop.IsQuitting(), c.ends);
-  EXPECT_EQ(form->AllowShutDown(), c.ends);
-  EXPECT_EQ(fixture.Stored("", "Version") != "<missing>", c.ends) << "the close stores the layout";
+struct SessionEndCase {
+  const char* name;
+  bool ending;  // false: the session end was cancelled
+  std::uint32_t flags;
+};
+
+class SessionEndTest : public ProfileTest,
+                       public ::testing::TestWithParam<std::tuple<const char*, SessionEndCase>> {
+ protected:
+  SessionEndTest() : ProfileTest(std::get<0>(GetParam())) {}
+};
+
+// On NT 5 a shutdown stores the layout and ends, a log-off only hides the program; elsewhere the
+// default handling ends the process without storing. A cancelled session end changes nothing.
+TEST_P(SessionEndTest, ShutdownEndsLogOffHidesCancelledChangesNothing) {
+  const auto& [profile, c] = GetParam();
+  ASSERT_TRUE(form_->ReaderRunning());
+  const bool nt5 = IsNt5(profile);
+  const bool hides = nt5 && c.ending && c.flags == ENDSESSION_LOGOFF;
+  const bool ends = c.ending && !hides;
+  fixture_.tray.calls.clear();
+  EXPECT_EQ(form_->WmEndSession(c.ending, c.flags), nt5 && c.ending);
+  fixture_.loop.RunUntilIdle();
+  EXPECT_EQ(fixture_.loop.IsQuitting(), ends);
+  EXPECT_EQ(LayoutStored(), nt5 && ends);
+  EXPECT_EQ(form_->Visible(), !hides);
+  EXPECT_EQ(!fixture_.tray.calls.empty() &&
+                fixture_.tray.calls.back().first == TrayOperation::kDelete,
+            hides);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DeviceChangeTest,
-    ::testing::Values(DeviceChangeCase{"98", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_PORT, "COM99", true},
-                      DeviceChangeCase{"nt4", DBT_DEVICEQUERYREMOVE, DBT_DEVTYP_PORT, "COM99", true},
-                      DeviceChangeCase{"98", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_PORT, "COM9", false},
-                      DeviceChangeCase{"98", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_PORT, "COM990", false},
-                      DeviceChangeCase{"98", DBT_DEVICEREMOVECOMPLETE, 2, "COM99", false},
-                      DeviceChangeCase{"98", 0x8000, DBT_DEVTYP_PORT, "COM99", false},
-                      DeviceChangeCase{"2000", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_PORT, "COM99", false}));
+    Profiles, SessionEndTest,
+    ::testing::Combine(::testing::ValuesIn(kProfiles),
+                       ::testing::Values(SessionEndCase{"Shutdown", true, 0},
+                                         SessionEndCase{"LogOff", true, ENDSESSION_LOGOFF},
+                                         SessionEndCase{"Cancelled", false, 0},
+                                         SessionEndCase{"CancelledLogOff", false,
+                                                        ENDSESSION_LOGOFF})),
+    ProfileCaseName<SessionEndCase>);
 
 struct PowerCase {
-  const char* profile;
+  const char* name;
   std::uint32_t event;
-  bool ends;
+  bool suspends;
 };
 
-class PowerBroadcastTest : public ::testing::TestWithParam<PowerCase> {};
+class PowerBroadcastTest : public ProfileTest,
+                           public ::testing::TestWithParam<std::tuple<const char*, PowerCase>> {
+ protected:
+  PowerBroadcastTest() : ProfileTest(std::get<0>(GetParam())) {}
+};
 
-TEST_P(PowerBroadcastTest, SuspendEndsTheProgramOutsideWindows2000) {
-  const PowerCase& c = GetParam();
-  ShellFixture fixture(c.profile);
-  FakeAdapter adapter(fixture.root.path(), std::string(c.profile) == "98" ? "kolvo.vxd" : "COM99");
-  auto form = fixture.MakeForm();
-  fixture.RunStartUp();
-  ASSERT_TRUE(form->ReaderRunning());
-  form->WmPowerBroadcast(c.event);
-  EXPECT_EQ(fixture.loop.IsQuitting(), c.ends);
-  EXPECT_EQ(form->ReaderRunning(), !c.ends);
+// A suspend closes the channel and ends the program, except on NT 5, which swallows the message.
+TEST_P(PowerBroadcastTest, SuspendEndsTheProgramOutsideNt5) {
+  const auto& [profile, c] = GetParam();
+  ASSERT_TRUE(form_->ReaderRunning());
+  const bool nt5 = IsNt5(profile);
+  const bool ends = c.suspends && !nt5;
+  EXPECT_EQ(form_->WmPowerBroadcast(c.event), nt5);
+  fixture_.loop.RunUntilIdle();
+  EXPECT_EQ(fixture_.loop.IsQuitting(), ends);
+  EXPECT_EQ(form_->ReaderRunning(), !ends);
+  EXPECT_EQ(LayoutStored(), ends) << "the orderly end stores the layout";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PowerBroadcastTest,
-                         ::testing::Values(PowerCase{"98", PBT_APMSUSPEND, true},
-                                           PowerCase{"nt4", PBT_APMQUERYSUSPEND, true},
-                                           PowerCase{"98", PBT_APMRESUMESUSPEND, false},
-                                           PowerCase{"2000", PBT_APMSUSPEND, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, PowerBroadcastTest,
+    ::testing::Combine(::testing::ValuesIn(kProfiles),
+                       ::testing::Values(PowerCase{"QuerySuspend", PBT_APMQUERYSUSPEND, true},
+                                         PowerCase{"Suspend", PBT_APMSUSPEND, true},
+                                         PowerCase{"ResumeSuspend", PBT_APMRESUMESUSPEND, false})),
+    ProfileCaseName<PowerCase>);
 
-TEST_F(LifecycleTest, SessionEndOnWindows2000StoresAndEnds) {
-  auto form = MakeForm();
-  EXPECT_TRUE(form->WmEndSession(true, 0));
-  EXPECT_TRUE(loop.IsQuitting());
-  EXPECT_EQ(Stored("", "Version"), "1.16.13 Build 0");
+struct DeviceChangeCase {
+  const char* name;
+  std::uint32_t event;
+  std::uint32_t device_type;
+  const char* port;
+  bool removes_com99;
+};
+
+class DeviceChangeTest
+    : public ProfileTest,
+      public ::testing::TestWithParam<std::tuple<const char*, DeviceChangeCase>> {
+ protected:
+  DeviceChangeTest() : ProfileTest(std::get<0>(GetParam())) {}
+};
+
+// Only the removal of exactly COM99 ends the program, and not on NT 5, which leaves that to the
+// watcher of the channel's device.
+TEST_P(DeviceChangeTest, OnlyTheRemovalOfCom99EndsTheProgramOutsideNt5) {
+  const auto& [profile, c] = GetParam();
+  const bool ends = c.removes_com99 && !IsNt5(profile);
+  const DeviceBroadcast header{c.device_type, c.port};
+  EXPECT_EQ(form_->WmDeviceChange(c.event, &header), ends);
+  fixture_.loop.RunUntilIdle();
+  EXPECT_EQ(fixture_.loop.IsQuitting(), ends);
+  EXPECT_EQ(form_->AllowShutDown(), ends);
+  EXPECT_EQ(LayoutStored(), ends) << "the close stores the layout";
 }
 
-TEST_F(LifecycleTest, LogOffOnWindows2000HidesTheProgram) {
-  auto form = MakeForm();
-  RunStartUp();
-  form->Show();
-  EXPECT_TRUE(form->WmEndSession(true, ENDSESSION_LOGOFF));
-  EXPECT_FALSE(form->Visible());
-  EXPECT_EQ(tray.calls.back().first, TrayOperation::kDelete);
-  EXPECT_FALSE(loop.IsQuitting());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, DeviceChangeTest,
+    ::testing::Combine(
+        ::testing::ValuesIn(kProfiles),
+        ::testing::Values(
+            DeviceChangeCase{"RemoveComplete", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_PORT, "COM99",
+                             true},
+            DeviceChangeCase{"QueryRemove", DBT_DEVICEQUERYREMOVE, DBT_DEVTYP_PORT, "COM99", true},
+            DeviceChangeCase{"OtherPort", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_PORT, "COM9", false},
+            DeviceChangeCase{"LongerName", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_PORT, "COM990",
+                             false},
+            DeviceChangeCase{"NotAPort", DBT_DEVICEREMOVECOMPLETE, 2, "COM99", false},
+            DeviceChangeCase{"Arrival", 0x8000, DBT_DEVTYP_PORT, "COM99", false})),
+    ProfileCaseName<DeviceChangeCase>);
 
 TEST_F(LifecycleTest, LibraryClosesAndReopensTheChannel) {
   FakeAdapter adapter(root.path());

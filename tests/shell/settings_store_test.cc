@@ -2,27 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "platform/registry.h"
+#include "platform/temp_root.h"
 
 namespace vornik {
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
-  SettingsStoreTest() : root_(MakeRoot()), registry_(root_), store_(registry_) {}
-  ~SettingsStoreTest() override { std::filesystem::remove_all(root_); }
+  SettingsStoreTest() : registry_(root_.path()), store_(registry_) {}
 
-  static std::filesystem::path MakeRoot() {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("vornik-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    return dir;
-  }
-
-  std::filesystem::path root_;
+  TempRoot root_;
   Registry registry_;
   SettingsStore store_;
 };

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 
 #include "platform/fd_io.h"
 #include "platform/root_dir.h"
 #include "platform/unique_fd.h"
 #include "platform/unix_socket_address.h"
+#include "platform/eventually.h"
 #include "platform/fake_library_driver_end.h"
 #include "shell/session_end_watcher.h"
 #include "shell_fixture.h"
@@ -26,10 +26,6 @@ using ::testing::ElementsAre;
 using testing::Bytes;
 using testing::FakeAdapter;
 using testing::ShellFixture;
-
-// Waits are bounded only to keep a broken test from hanging.
-constexpr auto kPatience = std::chrono::seconds(20);
-
 
 class VornikProgramTest : public ::testing::Test, public ShellFixture {
  protected:
@@ -112,10 +108,7 @@ TEST(SessionEndWatcherTest, TerminationSignalBecomesTheSessionEnd) {
     EXPECT_EQ(SessionEndWatcher::Start([] {}), nullptr) << "one watcher per process";
     ::raise(SIGTERM);
     ::raise(SIGHUP);
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (ends.load() < 2 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testing::Eventually([&] { return ends.load() == 2; });
   }
   EXPECT_EQ(ends.load(), 2);
   struct sigaction current {};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/driver_fixture.h"
+#include "platform/param_name.h"
 
 namespace vornik::sim::testing {
 namespace {
@@ -173,7 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{"00 04 00 02 10 09", "03 FC 00 04 00 04 00 02"},
                       Malformed{"00 04 00 08 04 01 00 04 33 8B 9E 07", "03 FC 00 04 00 04 00 08"},
                       Malformed{"00 04 00 05 10 09 00 00 00", "03 FD 00 04 00 04 00 05"},
-                      Malformed{"0F A0 0F D2 01 02 03", "03 FC 00 04 0F A0 0F D2"}));
+                      Malformed{"0F A0 0F D2 01 02 03", "03 FC 00 04 0F A0 0F D2"}),
+    [](const auto& info) {
+      const std::string_view header = std::string_view(info.param.input).substr(0, 11);
+      return "Header" + vornik::testing::ParamName(header);
+    });
 
 TEST_F(DriverC99Test, MessagesSplitAtEveryByteGetTheSameAnswers) {
   const Bytes stream = Hex("00 04 00 04 10 09 00 00 00 15 00 00 00 0B 00 00");

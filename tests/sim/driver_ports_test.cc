@@ -5,6 +5,7 @@
 
 #include "sim/driver_fixture.h"
 #include "sim/driver_requests.h"
+#include "platform/param_name.h"
 
 namespace vornik::sim::testing {
 namespace {
@@ -138,6 +139,7 @@ TEST_F(DriverPortsTest, RenumerateKeepsUnchangedPortsAndDropsRemovedOnes) {
 }
 
 struct Request {
+  const char* name;
   DriverDevice device;
   std::uint32_t code;
   const char* input;
@@ -164,25 +166,32 @@ constexpr DriverDevice kVxd = DriverDevice::kKolvoVxd;
 INSTANTIATE_TEST_SUITE_P(
     Table, DeviceControlTest,
     ::testing::Values(
-        Request{kNt, kStartSetup, "", 1, kErrorSuccess, "00"},
-        Request{kNt, kReadFirmwareVersion, "", 256, kErrorSuccess, "31 2E 31 36 2E 31 33"},
-        Request{kNt, kGetSecurityMode, "", 4, kErrorSuccess, "00 00 00 00"},
-        Request{kNt, kSetSecurityMode, "05 00 00", 0, kErrorInvalidParameter, ""},
-        Request{kNt, kGetPin, "", 17, kErrorSuccess,
+        Request{"StartSetup", kNt, kStartSetup, "", 1, kErrorSuccess, "00"},
+        Request{"FirmwareVersion", kNt, kReadFirmwareVersion, "", 256, kErrorSuccess,
+                "31 2E 31 36 2E 31 33"},
+        Request{"GetSecurityMode", kNt, kGetSecurityMode, "", 4, kErrorSuccess, "00 00 00 00"},
+        Request{"SetSecurityModeShortInput", kNt, kSetSecurityMode, "05 00 00", 0,
+                kErrorInvalidParameter, ""},
+        Request{"GetPin", kNt, kGetPin, "", 17, kErrorSuccess,
                 "30 30 30 30 00 00 00 00 00 00 00 00 00 00 00 00 00"},
-        Request{kNt, kSetPin, "31 32", 0, kErrorInvalidParameter, ""},
-        Request{kNt, kSetLocalName, "", 0, kErrorInvalidParameter, ""},
-        Request{kNt, kInformOfStart, "01 02 03", 0, kErrorInvalidParameter, ""},
-        Request{kNt, kGetPortList, "", 4095, kErrorInvalidFunction, ""},
-        Request{kVxd, kGetPortList, "", 4095, kErrorSuccess,
+        Request{"SetPinShortInput", kNt, kSetPin, "31 32", 0, kErrorInvalidParameter, ""},
+        Request{"SetLocalNameEmpty", kNt, kSetLocalName, "", 0, kErrorInvalidParameter, ""},
+        Request{"InformOfStartWrongInput", kNt, kInformOfStart, "01 02 03", 0,
+                kErrorInvalidParameter, ""},
+        Request{"PortListOnTheChannel", kNt, kGetPortList, "", 4095, kErrorInvalidFunction, ""},
+        Request{"PortListOnKolvoVxd", kVxd, kGetPortList, "", 4095, kErrorSuccess,
                 "43 4F 4D 31 2C 4C 50 54 31 2C 43 4F 4D 35 00"},
-        Request{kVxd, kGetPortList, "", 15, kErrorSuccess,
+        Request{"PortListInItsExactSize", kVxd, kGetPortList, "", 15, kErrorSuccess,
                 "43 4F 4D 31 2C 4C 50 54 31 2C 43 4F 4D 35 00"},
         // A cut list would name a port that is not there.
-        Request{kVxd, kGetPortList, "", 14, kErrorInsufficientBuffer, ""},
-        Request{kNt, 0x222FFF, "", 0, kErrorInvalidFunction, ""},
-        Request{DriverDevice::kSarnetVxd, 0x222003, "01 00 00 00", 0, kErrorSuccess, ""},
-        Request{DriverDevice::kSarnetVxd, kGetVcomStatus, "", 4096, kErrorInvalidFunction, ""}));
+        Request{"PortListIntoTooSmallBuffer", kVxd, kGetPortList, "", 14,
+                kErrorInsufficientBuffer, ""},
+        Request{"UnknownCode", kNt, 0x222FFF, "", 0, kErrorInvalidFunction, ""},
+        Request{"SarnetRequest", DriverDevice::kSarnetVxd, 0x222003, "01 00 00 00", 0,
+                kErrorSuccess, ""},
+        Request{"VcomStatusOnSarnetVxd", DriverDevice::kSarnetVxd, kGetVcomStatus, "", 4096,
+                kErrorInvalidFunction, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DriverPortsTest, SettingsWrittenByRequestsAreReadBack) {
   EXPECT_EQ(Control(kSetSecurityMode, Hex("05 00 00 00")).error, kErrorSuccess);
@@ -282,7 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CtlWords{{"connect", "00-0A-3A-12-34-56", "COM99"},
                                "\"COM99\" is not a port name"},
                       CtlWords{{"traffic", "COM5", "sideways", "10"}, "is not in or out"},
-                      CtlWords{{"traffic", "LPT2", "out", "0"}, ""}));
+                      CtlWords{{"traffic", "LPT2", "out", "0"}, ""})),
+    [](const auto& info) {
+      std::string words;
+      for (const std::string& word : info.param.words) words += word + " ";
+      return words.empty() ? std::string("NoWords") : vornik::testing::ParamName(words);
+    });
 
 }  // namespace
 }  // namespace vornik::sim::testing

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -20,6 +21,7 @@
 #include "osspecific/driver_interface.h"
 #include "osspecific/nt_port_record_store.h"
 #include "platform/device_control.h"
+#include "platform/eventually.h"
 #include "platform/fake_event_loop.h"
 #include "platform/mirel_api.h"
 #include "platform/process_spawn.h"
@@ -41,17 +43,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using ::testing::HasSubstr;
 
-// Waits in real time for something another process does; false when it did not happen within
-// `limit` (the test then fails on what it expected, not on the time it took).
-template <typename Predicate>
-bool Eventually(Predicate done, std::chrono::seconds limit = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using vornik::testing::Eventually;
+
+// True once the process has ended and been collected (the spawner reaps its children itself).
+bool Ended(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 std::uint16_t OpcodeOf(const Bytes& message) {
   return static_cast<std::uint16_t>((message.at(0) << 8) | message.at(1));
@@ -84,7 +79,7 @@ class KolvoSimEndToEndTest : public ::testing::Test {
     if (pid_ <= 0) return;
     // After a failure: let the simulator clean up before the root goes.
     ::kill(pid_, SIGTERM);
-    Eventually([&] { return !std::filesystem::exists(DevicePath(root_.path(), "kolvo-sim.ctl")); });
+    Eventually([&] { return Ended(pid_); });
   }
 
   DeviceControlReply Ctl(const std::vector<std::string>& words) const {
@@ -250,18 +245,16 @@ TEST_F(KolvoSimEndToEndTest, ServesTheProgramOnEveryRoad) {
   reader.reset();
   channel.reset();
 
-  // SIGTERM removes everything the simulator made and stops the driver service.
+  // SIGTERM removes everything the simulator made and stops the driver service; both are done
+  // once the process has ended.
   ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  ASSERT_TRUE(Eventually([&] { return Ended(pid_); }));
   pid_ = 0;
-  EXPECT_TRUE(Eventually([&] {
-    for (const char* name : {"COM99", "COM99.ctl", "COM5", "MIRELAPI.ctl", "kolvo-sim.ctl"}) {
-      if (std::filesystem::exists(
-              std::filesystem::symlink_status(DevicePath(root_.path(), name)))) {
-        return false;
-      }
-    }
-    return true;
-  }));
+  for (const char* name : {"COM99", "COM99.ctl", "COM5", "MIRELAPI.ctl", "kolvo-sim.ctl"}) {
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(DevicePath(root_.path(), name))))
+        << name;
+  }
   ServiceState service = ServiceState::kRunning;
   EXPECT_EQ(ServiceStateStore(root_.path()).Query("Kolvo", &service), kErrorSuccess);
   EXPECT_EQ(service, ServiceState::kStopped);
