@@ -13,10 +13,15 @@ elseif(NOT VORNIK_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VORNIK_SANITIZE must be empty, address or thread")
 endif()
 
-# Every test target gets the same discovery settings; sanitizer runs are slower.
+# What every test needs around it, so that plain `ctest` passes in any build folder and from any
+# shell or IDE: the Qt tests draw off screen, whatever display the caller has.
+set(VORNIK_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# Every test target gets the same discovery settings and environment; sanitizer runs are slower.
 function(vornik_add_test target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
   include(GoogleTest)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120 ENVIRONMENT "${VORNIK_TEST_ENVIRONMENT}")
 endfunction()

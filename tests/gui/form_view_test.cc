@@ -12,6 +12,7 @@
 
 #include "gui/screenshot.h"
 #include "platform/codepage.h"
+#include "platform/temp_root.h"
 #include "qt_app_fixture.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
@@ -174,8 +175,9 @@ TEST_F(FormViewTest, ControlsAddedOrDestroyedLaterComeAndGoInTheWindow) {
 }
 
 TEST_F(FormViewTest, AScreenshotOfTheWindowIsWritten) {
-  const std::filesystem::path file = std::filesystem::current_path() / "screenshot_form_view_test.png";
-  std::filesystem::remove(file);
+  const TempRoot folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::filesystem::path file = folder.path() / "form.png";
   ASSERT_TRUE(SaveScreenshot(view_, file.string()));
   EXPECT_GT(std::filesystem::file_size(file), 0u);
 }
