@@ -16,6 +16,7 @@ FormView::FormView(Form& model, ViewContext context)
   BindControl(*this, model);
   subscription_ = model.ObserveChanges([this] { Refresh(); });
   front_subscription_ = model.ObserveFrontRequests([this] {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
   });
