@@ -3,7 +3,7 @@
 # its own and a fresh root:
 # - the time from the start of the process to the channel being open (the first message the
 #   program writes on COM99, as kolvo-sim's trace shows it);
-# - the resident memory once the Info page shows the adapter's replies;
+# - the resident memory once the start-up has sent its last message (search finished);
 # - the CPU time the idle program then uses in IDLE_SECONDS (default 60).
 # Run by hand: bench/startup_bench.sh [IDLE_SECONDS] [BUILD_DIR]  (BUILD_DIR default build/release)
 set -euo pipefail
@@ -19,8 +19,7 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornik-bench-XXXXXX")
 root=$work/root
-auto=$work/automation
-mkdir -p "$root" "$auto"
+mkdir -p "$root"
 pids=()
 # shellcheck source=../tests/e2e/virtual_desktop.sh
 source "$here/tests/e2e/virtual_desktop.sh"
@@ -39,7 +38,7 @@ wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
 
 now_ns() { date +%s%N; }
 started=$(now_ns)
-VORNIK_AUTOMATION_DIR=$auto "$vornik" >"$work/vornik.log" 2>&1 &
+"$vornik" >"$work/vornik.log" 2>&1 &
 vornik_pid=$!
 pids+=("$vornik_pid")
 
@@ -54,8 +53,8 @@ for _ in $(seq 20000); do
 done
 [ -n "$opened" ] || fail "the channel did not open"
 
-wait_for "grep -q '^firmware=.' '$auto/state.txt' 2>/dev/null && grep -q '^address=.' '$auto/state.txt'" ||
-  fail "the Info page stayed empty"
+wait_for "'$sim' --root '$root' ctl state | grep -q 'searches finished: [1-9]'" ||
+  fail "the start-up did not finish"
 rss_kib=$(awk '/^VmRSS:/ {print $2}' "/proc/$vornik_pid/status")
 
 # utime and stime, fields 14 and 15 of /proc/PID/stat (the name in field 2 has no blanks here).

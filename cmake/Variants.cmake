@@ -13,15 +13,16 @@ elseif(NOT VORNIK_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VORNIK_SANITIZE must be empty, address or thread")
 endif()
 
-# The thread sanitizer's options for every test: Qt's own uninstrumented frames are suppressed.
+# What every test needs around it, so that plain `ctest` passes in any build folder and from any
+# shell or IDE: the Qt tests draw off screen, whatever display the caller has; under the thread
+# sanitizer, Qt's own uninstrumented frames are suppressed.
+set(VORNIK_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 if(VORNIK_SANITIZE STREQUAL "thread")
-  set(VORNIK_TEST_ENVIRONMENT
-      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
-else()
-  set(VORNIK_TEST_ENVIRONMENT "")
+  list(APPEND VORNIK_TEST_ENVIRONMENT
+       "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
 endif()
 
-# Every test target gets the same discovery settings; sanitizer runs are slower.
+# Every test target gets the same discovery settings and environment; sanitizer runs are slower.
 function(vornik_add_test target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
@@ -30,10 +31,6 @@ function(vornik_add_test target)
   include(GoogleTest)
   # The test names are GoogleTest's own: a parameterised case is named by its suite's name
   # generator, never by the bytes of its value (which change with every build).
-  set(properties TIMEOUT 120)
-  if(VORNIK_TEST_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${VORNIK_TEST_ENVIRONMENT}")
-  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
-                       PROPERTIES ${properties})
+                       PROPERTIES TIMEOUT 120 ENVIRONMENT "${VORNIK_TEST_ENVIRONMENT}")
 endfunction()

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils trayer imagemagick
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   python3 nlohmann-json3-dev
 )
 

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/program_parts.h"
 #include "gui/automation.h"
 #include "gui/form_view.h"
@@ -74,11 +77,67 @@ int Run() {
   return 0;
 }
 
+// Qt's messages while the application object is made. When no platform can start (no display),
+// Qt would print several lines about its plugins and abort with a core dump; the user gets one
+// line and exit code 1 instead. Otherwise the held messages go on to Qt's own handler.
+class StartMessages {
+ public:
+  StartMessages() { previous_ = qInstallMessageHandler(&StartMessages::Hold); }
+  ~StartMessages() {
+    qInstallMessageHandler(previous_);
+    for (const Held& message : held_) {
+      const QMessageLogContext context(message.file, message.line, message.function, message.category);
+      previous_(message.type, context, message.text);
+    }
+    held_.clear();
+  }
+  StartMessages(const StartMessages&) = delete;
+  StartMessages& operator=(const StartMessages&) = delete;
+
+ private:
+  struct Held {
+    QtMsgType type;
+    // Literals of Qt's code, which outlive the message.
+    const char* file;
+    int line;
+    const char* function;
+    const char* category;
+    QString text;
+  };
+
+  static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+      std::fputs("vornik: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                 "reaches one)\n",
+                 stderr);
+      std::_Exit(1);
+    }
+    held_.push_back({type, context.file, context.line, context.function, context.category, text});
+  }
+
+  static inline QtMessageHandler previous_ = nullptr;
+  static inline std::vector<Held> held_;
+};
+
 }  // namespace
 }  // namespace vornik
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  switch (vornik::ReadCommandLine(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0))) {
+    case vornik::CommandLineRequest::kHelp:
+      std::fputs(vornik::UsageText().c_str(), stdout);
+      return 0;
+    case vornik::CommandLineRequest::kVersion:
+      std::fputs(vornik::VersionLine(vornik::ProgramFileVersion()).c_str(), stdout);
+      return 0;
+    case vornik::CommandLineRequest::kRun:
+      break;
+  }
+  std::unique_ptr<QApplication> app;
+  {
+    const vornik::StartMessages start_messages;
+    app = std::make_unique<QApplication>(argc, argv);
+  }
   QApplication::setQuitOnLastWindowClosed(false);
   try {
     return vornik::Run();

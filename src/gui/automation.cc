@@ -9,23 +9,9 @@
 
 #include "gui/form_view.h"
 #include "gui/screenshot.h"
-#include "platform/codepage.h"
 
 namespace vornik {
 namespace {
-
-// The value as one line of UTF-8.
-std::string Line(std::string_view name, std::string_view ansi) {
-  std::string value;
-  for (const char c : Cp1252ToUtf8(ansi)) {
-    if (c == '\n') {
-      value += "\\n";
-    } else if (c != '\r') {
-      value += c;
-    }
-  }
-  return std::string(name) + "=" + value + "\n";
-}
 
 std::vector<QMessageBox*> OpenMessageBoxes() {
   std::vector<QMessageBox*> boxes;
@@ -49,51 +35,22 @@ Automation::Automation(TForm1& form, std::filesystem::path dir) : form_(form), d
 void Automation::Tick() {
   const std::filesystem::path command = dir_ / "command";
   std::error_code error;
-  if (std::filesystem::exists(command, error)) {
-    std::ifstream in(command);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty()) lines.push_back(line);
-    }
-    in.close();
-    std::filesystem::remove(command, error);
-    for (const std::string& line : lines) Execute(line);
+  if (!std::filesystem::exists(command, error)) return;
+  std::ifstream in(command);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
   }
+  in.close();
+  std::filesystem::remove(command, error);
+  for (const std::string& line : lines) Execute(line);
 
-  const std::string state = State();
-  if (state == written_) return;
-  const std::filesystem::path temporary = dir_ / "state.txt.new";
+  const std::filesystem::path temporary = dir_ / "done.new";
   {
     std::ofstream out(temporary, std::ios::trunc);
-    out << state;
+    out << commands_ << "\n";
   }
-  std::filesystem::rename(temporary, dir_ / "state.txt", error);
-  if (!error) written_ = state;
-}
-
-std::string Automation::State() const {
-  std::string state;
-  state += Line("visible", form_.Visible() ? "1" : "0");
-  state += Line("page", std::to_string(form_.PageControl1.ActivePageIndex()));
-  state += Line("address", form_.EBD_ADDR.Text());
-  state += Line("local_name", form_.ELocalName.Text());
-  state += Line("revision", form_.EEBMRevision.Text());
-  state += Line("firmware", form_.EFirmwareVersion.Text());
-  state += Line("version", form_.LVersion.Caption());
-  state += Line("status", form_.StatusBar1.SimpleText());
-  state += Line("help", form_.LTabSheetHelp.Caption());
-  std::vector<TFMBox*> boxes;
-  if (DriverNotifications* notifications = form_.Notifications()) boxes = notifications->OpenBoxes();
-  state += Line("boxes", std::to_string(boxes.size()));
-  for (const TFMBox* box : boxes) state += Line("box", box->Label1.Caption());
-  const std::vector<QMessageBox*> dialogs = OpenMessageBoxes();
-  state += Line("dialogs", std::to_string(dialogs.size()));
-  for (const QMessageBox* dialog : dialogs) {
-    QString text = dialog->windowTitle() + QStringLiteral(": ") + dialog->text();
-    state += "dialog=" + text.replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString() + "\n";
-  }
-  state += Line("commands", std::to_string(commands_));
-  return state;
+  std::filesystem::rename(temporary, dir_ / "done", error);
 }
 
 void Automation::Execute(const std::string& line) {
@@ -104,11 +61,6 @@ void Automation::Execute(const std::string& line) {
     std::string folder;
     words >> folder;
     TakeScreenshots(folder);
-  } else if (verb == "exit-question") {
-    // The question runs its own loop; this tick must return first.
-    QTimer::singleShot(0, this, [this] { form_.ExitCommand(); });
-  } else if (verb == "dismiss") {
-    for (QMessageBox* box : OpenMessageBoxes()) box->reject();
   }
   ++commands_;
 }

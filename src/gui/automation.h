@@ -9,21 +9,15 @@
 
 namespace vornik {
 
-// What an end-to-end test sees of the running program and how it asks for screenshots and
-// dialogs, switched on by the folder in $VORNIK_AUTOMATION_DIR. Nothing here changes behaviour;
-// it only reads the main window's models and plays a user at the desktop.
+// What end-to-end tests cannot do through the accessibility interface: pictures of the windows as
+// the program draws them, switched on by the folder in $VORNIK_AUTOMATION_DIR. Nothing here
+// changes behaviour; the tests read and press everything else as a screen reader does.
 //
-// Every 100 ms:
-// - <dir>/state.txt is rewritten (in one step) when what it shows has changed: lines NAME=VALUE
-//   in UTF-8 with line breaks in values written as "\n": visible, page, address, local_name,
-//   revision, firmware, version, status, help, notification boxes ("boxes" and one "box" line
-//   each), open message boxes ("dialogs" and one "dialog" line each), and "commands", the number
-//   of commands carried out so far.
-// - <dir>/command, when it exists, is taken (read and removed) and its lines are carried out:
+// Every 100 ms <dir>/command, when it exists, is taken (read and removed) and its lines are
+// carried out:
 //     screenshots DIR   every page of the main window, every notification box and every open
 //                       message box as PNG files in DIR
-//     exit-question     the tray menu's "Beenden" (its question stays open)
-//     dismiss           closes the open message boxes as their close button would
+// after which <dir>/done is rewritten (in one step) with the number of commands carried out so far.
 //
 // User-interface thread only; the main window outlives the object.
 class Automation final : public QObject {
@@ -32,13 +26,11 @@ class Automation final : public QObject {
 
  private:
   void Tick();
-  std::string State() const;
   void Execute(const std::string& line);
   void TakeScreenshots(const std::filesystem::path& folder);
 
   TForm1& form_;
   std::filesystem::path dir_;
-  std::string written_;
   int commands_ = 0;
   QTimer timer_;
 };

@@ -18,6 +18,7 @@
 #include "gui/status_bar_view.h"
 #include "gui/string_grid_view.h"
 #include "gui/tree_view_view.h"
+#include "ui/accessibility.h"
 
 namespace vornik {
 namespace {
@@ -55,6 +56,9 @@ void ShowControlState(QWidget& widget, const Control& control, bool place) {
   }
   widget.setEnabled(control.Enabled());
   widget.setToolTip(ToQt(control.Hint()));
+  if (const QString name = ToQt(AccessibleName(control)); name != widget.accessibleName()) {
+    widget.setAccessibleName(name);
+  }
 
   const Font& font = control.GetFont();
   QFont qfont = QApplication::font(&widget);
@@ -104,6 +108,10 @@ QWidget* CreateControlView(Control& control, QWidget& parent, const ViewContext&
   return view;
 }
 
+bool IsEnterKey(const QKeyEvent& event) {
+  return event.modifiers() == Qt::NoModifier && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
+}
+
 void RetireWidget(QWidget* widget) {
   if (widget == nullptr) return;
   widget->hide();
@@ -130,6 +138,17 @@ void ChildViews::Sync() {
   }
   for (const auto& [child, view] : views_) RetireWidget(view);
   views_ = std::move(kept);
+  SetTabOrder();
+}
+
+void ChildViews::SetTabOrder() {
+  QWidget* previous = nullptr;
+  for (const Control* child : ReadingOrder(model_)) {
+    const auto it = std::find_if(views_.begin(), views_.end(), [child](const auto& v) { return v.first == child; });
+    if (it == views_.end() || it->second.isNull()) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, it->second);
+    previous = it->second;
+  }
 }
 
 }  // namespace vornik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -45,6 +46,8 @@ class ChildViews {
 
  private:
   void Sync();
+  // The Tab key goes through the children in reading order.
+  void SetTabOrder();
 
   Container& model_;
   QWidget& host_;
@@ -52,6 +55,9 @@ class ChildViews {
   std::vector<std::pair<const Control*, QPointer<QWidget>>> views_;
   Subscription subscription_;
 };
+
+// Enter or Return without modifiers: the key that opens what a double click opens.
+bool IsEnterKey(const QKeyEvent& event);
 
 // Takes a view out of use: hidden, its signals cut, deleted later.
 void RetireWidget(QWidget* widget);

@@ -1,5 +1,7 @@
 #include "gui/form_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -10,12 +12,32 @@
 #include "gui/qt_text.h"
 
 namespace vornik {
+namespace {
+
+// A screen reader announces a form as a window or a dialog; Qt would take it for a plain area.
+QAccessibleInterface* FormAccessible(const QString& class_name, QObject* object) {
+  // Qt asks once per class of the object's meta-object chain; FormView has no meta-object of its
+  // own, so it is asked as a QWidget.
+  auto* view = dynamic_cast<FormView*>(object);
+  if (view == nullptr || class_name != QLatin1String("QWidget")) return nullptr;
+  const Form* model = view->Model();
+  const bool dialog = model != nullptr && model->GetBorderStyle() == BorderStyle::kDialog;
+  return new QAccessibleWidget(view, dialog ? QAccessible::Dialog : QAccessible::Window);
+}
+
+}  // namespace
 
 FormView::FormView(Form& model, ViewContext context)
     : QWidget(nullptr), model_(&model), children_(model, *this, std::move(context)) {
+  static const bool factory_installed = [] {
+    QAccessible::installFactory(&FormAccessible);
+    return true;
+  }();
+  static_cast<void>(factory_installed);
   BindControl(*this, model);
   subscription_ = model.ObserveChanges([this] { Refresh(); });
   front_subscription_ = model.ObserveFrontRequests([this] {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
   });

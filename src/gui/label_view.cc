@@ -1,5 +1,6 @@
 #include "gui/label_view.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "gui/control_view.h"
@@ -23,8 +24,18 @@ void LabelView::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
 }
 
+void LabelView::keyPressEvent(QKeyEvent* event) {
+  if (focusPolicy() != Qt::NoFocus && (IsEnterKey(*event) || event->key() == Qt::Key_Space)) {
+    model_.Click();
+    return;
+  }
+  QLabel::keyPressEvent(event);
+}
+
 void LabelView::Refresh() {
   ShowControlState(*this, model_);
+  const bool link = model_.GetCursor() == Cursor::kHand && !model_.Caption().empty();
+  setFocusPolicy(link ? Qt::StrongFocus : Qt::NoFocus);
   setText(ToQt(model_.Caption()));
   setWordWrap(model_.WordWrap());
   if (model_.AutoSize() && !model_.WordWrap()) resize(sizeHint());

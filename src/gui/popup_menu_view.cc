@@ -24,7 +24,14 @@ void ExecPopupMenu(PopupMenu& menu, const QPoint& at) {
     indexes.emplace(action, i);
   }
   if (indexes.empty()) return;
-  const QAction* chosen = shown.exec(at);
+  // An item pressed through the accessibility interface is only triggered, which neither closes
+  // the menu nor makes exec() return it; the click of a mouse or key does both.
+  const QAction* chosen = nullptr;
+  QObject::connect(&shown, &QMenu::triggered, &shown, [&chosen, &shown](QAction* action) {
+    chosen = action;
+    shown.close();
+  });
+  shown.exec(at);
   if (const auto it = indexes.find(chosen); it != indexes.end()) menu.ClickItem(it->second);
 }
 

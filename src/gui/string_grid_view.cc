@@ -88,6 +88,14 @@ StringGridView::StringGridView(StringGrid& model, QWidget& parent)
   Refresh();
 }
 
+void StringGridView::keyPressEvent(QKeyEvent* event) {
+  if (IsEnterKey(*event) && model_.on_dbl_click) {
+    model_.DblClickByUser();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
 void StringGridView::Refresh() {
   syncing_ = true;
   ShowControlState(*this, model_);

@@ -40,6 +40,8 @@ class StringGridView final : public QTableView {
   // Clicks and keys only move the current cell; the selection is the model's current cell.
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                        const QEvent* event) const override;
+  // Enter acts as a double click on the current cell, where the grid has a use for one.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Refresh();

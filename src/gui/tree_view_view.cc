@@ -113,6 +113,14 @@ void TreeViewView::ShowNode(const TreeNode& node, QTreeWidgetItem& item) {
   syncing_ = was_syncing;
 }
 
+void TreeViewView::keyPressEvent(QKeyEvent* event) {
+  if (IsEnterKey(*event) && model_.on_dbl_click) {
+    model_.DblClickByUser();
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
+}
+
 void TreeViewView::Refresh() {
   if (model_.Images() != images_ || model_.StateImages() != state_images_) {
     Rebuild();

@@ -15,6 +15,10 @@ class TreeViewView final : public QTreeWidget {
  public:
   TreeViewView(TreeView& model, QWidget& parent, const ViewContext& context);
 
+ protected:
+  // Enter acts as a double click on the selected node, where the tree has a use for one.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void Rebuild();
   void AddItems(const std::vector<std::unique_ptr<TreeNode>>& nodes, QTreeWidgetItem* parent);

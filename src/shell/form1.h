@@ -125,7 +125,8 @@ class TForm1 final : public Form, public C99Handlers, public LinkHost {
 
   // Private window messages.
   void FormNotifyTray(std::uint32_t mouse_message);
-  void FormNotifyShow() { Show(); }
+  // A second start: shows the window, or brings it to the front when it is shown already.
+  void FormNotifyShow() { ShowMainWindow(); }
   void FormNotifyC99(C99Buffer message) override;
   void FormNotifyClose() { Close(); }
   void CloseMainWindow() override { Close(); }
@@ -222,6 +223,7 @@ class TForm1 final : public Form, public C99Handlers, public LinkHost {
   void ConnectEvents();
   bool LockMon();
   void OnTrayIconTimer();
+  void StopBackgroundTrayRetry();
   void StartUp();
   void ReadSystemPorts();
   void ShowServiceLink();
@@ -247,6 +249,8 @@ class TForm1 final : public Form, public C99Handlers, public LinkHost {
   TSpecialFuncs special_funcs_;
   std::array<LayoutSlot, 6> layout_;
   int tray_add_failures_ = 0;
+  // The start-up ran without an icon; the tray-icon timer goes on adding it.
+  bool tray_retried_in_background_ = false;
   std::uint32_t channel_handles_ = 0;
 
   TrayIcon tray_icon_;

@@ -29,7 +29,13 @@ constexpr std::uint32_t kSystemPortsBufferSize = 4096;
 
 void TForm1::OnTrayIconTimer() {
   TrayIconTimer.SetEnabled(false);
-  if (tray_icon_.SetIcon({TrayIconSet::kIdle, 0}, TrayOperation::kAdd)) {
+  const bool added = tray_icon_.SetIcon({TrayIconSet::kIdle, 0}, TrayOperation::kAdd);
+  if (tray_retried_in_background_) {
+    // The start-up has run already; only the icon is still missing.
+    if (!added) TrayIconTimer.SetEnabled(true);
+    return;
+  }
+  if (added) {
     StartUp();
     return;
   }
@@ -37,6 +43,10 @@ void TForm1::OnTrayIconTimer() {
     TrayIconTimer.SetEnabled(true);
     return;
   }
+  // The add goes on in the background, so that a tray host that starts later still gets the
+  // icon; the window is in reach meanwhile.
+  tray_retried_in_background_ = true;
+  TrayIconTimer.SetEnabled(true);
   StartUp();
   ShowMainWindow();
 }
@@ -283,11 +293,19 @@ void TForm1::LibraryOpenChannel() {
   parts_->ResetSearchState();
 }
 
-void TForm1::LibraryShowTrayIcon() { tray_icon_.SetIcon({TrayIconSet::kIdle, 0}, TrayOperation::kAdd); }
+void TForm1::LibraryShowTrayIcon() {
+  if (tray_icon_.SetIcon({TrayIconSet::kIdle, 0}, TrayOperation::kAdd)) StopBackgroundTrayRetry();
+}
 
 void TForm1::HideMon() {
+  // The library wants no icon now: a retry in the background must not bring it back.
+  StopBackgroundTrayRetry();
   tray_icon_.SetIcon({TrayIconSet::kIdle, 0}, TrayOperation::kDelete);
   Hide();
+}
+
+void TForm1::StopBackgroundTrayRetry() {
+  if (tray_retried_in_background_) TrayIconTimer.SetEnabled(false);
 }
 
 void TForm1::LibraryStartDriverService() {

@@ -86,6 +86,12 @@ void Control::SetHint(std::string hint) {
   NotifyChanged();
 }
 
+void Control::SetSpokenName(std::string name) {
+  if (name == spoken_name_) return;
+  spoken_name_ = std::move(name);
+  NotifyChanged();
+}
+
 void Control::SetFont(const Font& font) {
   if (font == font_) return;
   font_ = font;

@@ -94,6 +94,11 @@ class Control {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
 
+  // What a screen reader says of the control when its caption or the label beside it does not
+  // say it (see AccessibleName in accessibility.h); ANSI, empty by default.
+  const std::string& SpokenName() const { return spoken_name_; }
+  void SetSpokenName(std::string name);
+
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint);
   const Font& GetFont() const { return font_; }
@@ -138,6 +143,7 @@ class Control {
   std::string name_;
   std::string caption_;
   std::string hint_;
+  std::string spoken_name_;
   Rect bounds_;
   Align align_ = Align::kNone;
   Anchors anchors_;

@@ -1,6 +1,6 @@
 # Sourced by scripts that run vornik on a desktop of their own: a virtual X display with a tray
-# host on it. The caller keeps the array `pids` of processes to end and a
-# function `fail MESSAGE`.
+# host on it, and if asked the accessibility bus that screen readers and ui.py use. The caller
+# keeps the array `pids` of processes to end and a function `fail MESSAGE`.
 
 # Waits up to $2 seconds (default $VORNIK_E2E_PATIENCE, else 20) for the command $1 to succeed.
 wait_for() {
@@ -27,6 +27,23 @@ start_virtual_desktop() {
   wait_for "DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '\"panel\"'" ||
     fail "the tray host did not start"
   export DISPLAY=$display
+}
+
+# Starts a private D-Bus session with its log in $1 and on it the accessibility bus (started by
+# D-Bus itself, so that it ends with the session), and tells Qt to offer its accessibility tree
+# although no screen reader runs. Needs DISPLAY. ui.py then reaches the programs started
+# afterwards.
+start_accessibility_bus() {
+  local logs=$1
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$logs/session-bus" \
+    >"$logs/dbus.log" 2>&1 &
+  pids+=($!)
+  wait_for "[ -s '$logs/session-bus' ]" || fail "the D-Bus session did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$logs/session-bus")
+  export DBUS_SESSION_BUS_ADDRESS
+  wait_for "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null 2>&1" || fail "the accessibility bus did not start"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
 # Ends every process in `pids`, the last started first (the display goes last), then removes the

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# End-to-end test of vornik on the simulated adapter, on a virtual X display with a tray host:
-# - the Info page shows the adapter's address, name, module revision and firmware version;
-# - a second vornik ends with code 0 and makes the first one show its window;
+# End-to-end test of vornik on the simulated adapter, on a virtual X display with a tray host,
+# driven as a user with a screen reader drives it (through AT-SPI, see ui.py):
+# - the program starts in the tray; a second start ends with code 0 and brings the first one's
+#   window up, active;
+# - every page is reached by its tab name and shows its help line;
+# - the Info page shows the adapter's address, name, module revision, firmware and version; a
+#   changed local name is applied and reaches the driver;
 # - a driver text message opens one notification box, an equal second one opens none;
-# - screenshots of every page and dialog go to SHOT_DIR;
-# - SIGTERM stores the window layout and "Version".
-#
-# What vornik shows is read through its automation seam ($VORNIK_AUTOMATION_DIR: a state file
-# rewritten whenever the main window's models change, and a command file for screenshots and
-# dialogs); the stored values through vornik-reg.
+# - every control of every window and page has a name a screen reader can speak;
+# - the tray menu's "Beenden" asks first: "Nein" keeps the program, "Ja" ends it with code 0 and
+#   stores the window layout and "Version"; the end of the session (SIGTERM) stores them too;
+# - screenshots of every page and dialog go to SHOT_DIR (through the automation seam, the one
+#   thing AT-SPI cannot do).
 #
 # Usage: vornik_e2e.sh VORNIK KOLVO_SIM VORNIK_REG SHOT_DIR EXPECTED_VERSION
 set -euo pipefail
@@ -32,10 +35,6 @@ trap 'end_started "$work"' EXIT
 
 fail() {
   echo "FAILED: $*" >&2
-  if [ -f "$auto/state.txt" ]; then
-    echo "--- vornik's state:" >&2
-    cat "$auto/state.txt" >&2
-  fi
   for log in "$work"/*.log; do
     [ -f "$log" ] || continue
     echo "--- $(basename "$log"):" >&2
@@ -44,9 +43,9 @@ fail() {
   exit 1
 }
 
-# The state line NAME=VALUE is there exactly.
-has_state() { grep -qxF -- "$1" "$auto/state.txt" 2>/dev/null; }
-expect_state() { wait_for "has_state $(printf '%q' "$1")" || fail "vornik never showed: $1"; }
+# One step through the accessibility interface; on failure ui.py has said what it looked for and
+# left the accessible tree and a screenshot in SHOT_DIR.
+ui() { /usr/bin/python3 "$here/ui.py" --failures "$shot_dir" "$@" || fail "ui.py $*"; }
 
 # Carries out one automation command and waits until vornik has done it.
 command_count=0
@@ -54,10 +53,34 @@ automate() {
   command_count=$((command_count + 1))
   echo "$1" >"$auto/command.new"
   mv "$auto/command.new" "$auto/command"
-  expect_state "commands=$command_count"
+  wait_for "[ \"\$(cat '$auto/done' 2>/dev/null)\" = $command_count ]" || fail "vornik did not carry out: $1"
+}
+
+start_vornik() {
+  VORNIK_AUTOMATION_DIR=$auto "$vornik" >"$work/vornik.log" 2>&1 &
+  vornik_pid=$!
+  pids+=("$vornik_pid")
+}
+
+# Waits for vornik to end by itself and checks its exit code.
+expect_end() {
+  wait_for "! kill -0 $vornik_pid 2>/dev/null" || fail "vornik did not end ($1)"
+  local status=0
+  wait "$vornik_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "vornik ended with $status ($1)"
+}
+
+expect_stored_layout() {
+  "$reg" query 'HKCU\Software\Teglar\Vornik' /v Version | grep -q "REG_SZ *$expected_version\$" ||
+    fail "\"Version\" is not $expected_version ($1)"
+  "$reg" query 'HKCU\Software\Teglar\Vornik\MainWin' /v WinWidth | grep -q 'REG_SZ *[0-9]' ||
+    fail "the main window's width was not stored ($1)"
+  "$reg" query 'HKCU\Software\Teglar\Vornik\SDPWin2' /v WinHeight | grep -q 'REG_SZ *237$' ||
+    fail "the SDP window's height was not stored ($1)"
 }
 
 start_virtual_desktop "$work"
+start_accessibility_bus "$work"
 
 cat >"$work/scenario.json" <<'EOF'
 {
@@ -82,42 +105,62 @@ pids+=($!)
 wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
 
 export QT_QPA_PLATFORM=xcb
-VORNIK_AUTOMATION_DIR=$auto "$vornik" >"$work/vornik.log" 2>&1 &
-vornik_pid=$!
-pids+=("$vornik_pid")
+start_vornik
 
-# The Info page shows what the adapter answered; the window stays in the tray.
-expect_state "address=00-1B-DC-0F-4E-27"
-expect_state "local_name=Kolvo Testkarte"
-expect_state "revision=Kolvo HCI 1.1Build 77"
-expect_state "firmware=2.3.4"
-expect_state "version=Vornik v$expected_version"
-has_state "visible=0" || fail "the main window showed at start"
+# The program starts in the tray, with its window hidden, and runs its start-up.
+wait_for "'$sim' --root '$root' ctl state | grep -q 'searches finished: [1-9]'" ||
+  fail "the start-up did not reach the driver"
+ui count frame Vornik -- 0
 
-# A second start shows the first one's window and ends with code 0.
+# A second start ends with code 0 and brings the first one's window up, active.
 second_status=0
 timeout "${VORNIK_E2E_PATIENCE:-20}" "$vornik" >"$work/second.log" 2>&1 || second_status=$?
 [ "$second_status" -eq 0 ] || fail "the second vornik ended with $second_status"
-expect_state "visible=1"
+ui state frame Vornik -- active
+
+# Every page by its tab name, with its help line.
+ui click frame Vornik "page tab" "Fremde Dienste"
+ui wait frame Vornik label "Sie sehen eine Aufstellung aller installierten fremden Dienste\."
+ui click frame Vornik "page tab" "Aktive Verbindungen"
+ui wait frame Vornik label "Sie sehen eine Aufstellung aller lokal geöffneten Dienste\."
+ui click frame Vornik "page tab" "Einstellungen"
+ui wait frame Vornik "check box" "Hilfetexte anzeigen"
+ui click frame Vornik "page tab" "Eigene Dienste"
+ui wait frame Vornik "push button" "Installieren"
+ui click frame Vornik "page tab" "Info"
+ui wait frame Vornik label "Die Versionsnummern brauchen Sie für Rückfragen beim Support\."
+
+# The Info page shows what the adapter answered.
+ui expect frame Vornik text "lokale Bluetooth Adresse:" -- "00-1B-DC-0F-4E-27"
+ui expect frame Vornik text "lokaler Name:" -- "Kolvo Testkarte"
+ui expect frame Vornik text "Modul-Revision:" -- "Kolvo HCI 1.1Build 77"
+ui expect frame Vornik text "Firmware-Version:" -- "2.3.4"
+ui wait frame Vornik label "Vornik v$expected_version"
+
+# A new local name: "Übernehmen" comes with the edit, applies it and goes again.
+ui no-state frame Vornik "push button" "Übernehmen" -- enabled
+ui type frame Vornik text "lokaler Name:" -- "Vornik Testplatz"
+ui click frame Vornik "push button" "Übernehmen"
+ui no-state frame Vornik "push button" "Übernehmen" -- enabled
+wait_for "'$sim' --root '$root' ctl state | grep -qF 'adapter: 00-1B-DC-0F-4E-27 \"Vornik Testplatz\"'" ||
+  fail "the new local name did not reach the driver"
 
 # One box for a flood of equal reports; a report about another device of another kind opens
 # the next one, so the equal report has surely been handled by then.
 "$sim" --root "$root" ctl text-message 2 00-02-EE-51-C4-A1 >/dev/null
-expect_state "boxes=1"
+ui count "dialog|frame" "Bluetooth Fehler" -- 1
 "$sim" --root "$root" ctl text-message 2 00-02-EE-51-C4-A1 >/dev/null
 "$sim" --root "$root" ctl text-message 4 00-60-B0-3D-82-4E >/dev/null
-expect_state "boxes=2"
-[ "$(grep -c '^box=' "$auto/state.txt")" -eq 2 ] || fail "more than two boxes"
-expect_state 'box=Die Funkverbindung zu dem Gerät\n    00-02-EE-51-C4-A1\nist zusammengebrochen.'
-expect_state "box=Hardware Fehler: Die Bluetooth Hardware reagiert nicht mehr."
+ui wait "dialog|frame" "Bluetooth Fehler" label "Hardware Fehler: Die Bluetooth Hardware reagiert nicht mehr\."
+ui wait "dialog|frame" "Bluetooth Fehler" label "Die Funkverbindung zu dem Gerät\s+00-02-EE-51-C4-A1\s+ist zusammengebrochen\."
+ui count "dialog|frame" "Bluetooth Fehler" -- 2
 
-# Screenshots of the pages, the notification boxes and the exit question.
+# Screenshots of the pages and the notification boxes, then the exit question through the tray
+# menu; "Nein" keeps the program.
 automate "screenshots $shot_dir"
-automate "exit-question"
-expect_state "dialogs=1"
+ui menu Beenden
+ui wait alert "Vornik beenden"
 automate "screenshots $shot_dir"
-automate "dismiss"
-expect_state "dialogs=0"
 for page in 0 1 2 3 4 5 6; do
   [ -s "$shot_dir/main-page-$page.png" ] || fail "no screenshot of page $page"
 done
@@ -125,16 +168,28 @@ for shot in notification-box-1 notification-box-2 message-box-1; do
   [ -s "$shot_dir/$shot.png" ] || fail "no screenshot $shot"
 done
 
-# The end of the session stores the layout and the version.
+# Every focusable control of every window, page and open dialog has a name.
+ui unnamed
+
+ui click alert "Vornik beenden" "push button" "Nein"
+ui gone alert "Vornik beenden"
+kill -0 "$vornik_pid" 2>/dev/null || fail "vornik ended on \"Nein\""
+ui click "dialog|frame" "Bluetooth Fehler" "push button" "OK"
+ui click "dialog|frame" "Bluetooth Fehler" "push button" "OK"
+ui count "dialog|frame" "Bluetooth Fehler" -- 0
+
+# "Ja" ends the program, which stores the layout and the version.
+ui menu Beenden
+ui click alert "Vornik beenden" "push button" "Ja"
+expect_end "on \"Ja\" to the exit question"
+expect_stored_layout "after \"Beenden\""
+
+# The end of the session stores them too.
+"$reg" delete 'HKCU\Software\Teglar\Vornik' /f >/dev/null
+start_vornik
+wait_for "'$sim' --root '$root' ctl state | grep -q 'searches finished: [2-9]'" ||
+  fail "the start-up of the second run did not reach the driver"
 kill -TERM "$vornik_pid"
-wait_for "! kill -0 $vornik_pid 2>/dev/null" || fail "vornik did not end on SIGTERM"
-vornik_status=0
-wait "$vornik_pid" || vornik_status=$?
-[ "$vornik_status" -eq 0 ] || fail "vornik ended with $vornik_status on SIGTERM"
-"$reg" query 'HKCU\Software\Teglar\Vornik' /v Version | grep -q "REG_SZ *$expected_version\$" ||
-  fail "\"Version\" is not $expected_version"
-"$reg" query 'HKCU\Software\Teglar\Vornik\MainWin' /v WinWidth | grep -q 'REG_SZ *[0-9]' ||
-  fail "the main window's width was not stored"
-"$reg" query 'HKCU\Software\Teglar\Vornik\SDPWin2' /v WinHeight | grep -q 'REG_SZ *237$' ||
-  fail "the SDP window's height was not stored"
+expect_end "on SIGTERM"
+expect_stored_layout "after SIGTERM"
 echo "vornik end-to-end: all checks passed; screenshots in $shot_dir"

@@ -14,6 +14,7 @@
 
 #include "gui/screenshot.h"
 #include "platform/codepage.h"
+#include "platform/temp_root.h"
 #include "qt_app_fixture.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
@@ -176,8 +177,9 @@ TEST_F(FormViewTest, ControlsAddedOrDestroyedLaterComeAndGoInTheWindow) {
 }
 
 TEST_F(FormViewTest, AScreenshotOfTheWindowIsWritten) {
-  const std::filesystem::path file = std::filesystem::current_path() / "screenshot_form_view_test.png";
-  std::filesystem::remove(file);
+  const TempRoot folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::filesystem::path file = folder.path() / "form.png";
   ASSERT_TRUE(SaveScreenshot(view_, file.string()));
   // The file holds the window as it is drawn: its size, and its controls on the background.
   const QImage saved(QString::fromStdString(file.string()));

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,6 +104,62 @@ TEST_F(LifecycleTest, WithoutANotificationAreaTheProgramStartsAfterTwentyTriesAn
   loop.AdvanceBy(Milliseconds(500));
   EXPECT_TRUE(Logged("InitSearchState"));
   EXPECT_TRUE(form->Visible());
+}
+
+TEST_F(LifecycleTest, AfterStartingWithoutIconTheAddGoesOnInTheBackgroundUntilATrayHostComes) {
+  FakeAdapter adapter(root.path());
+  tray.result = false;
+  auto form = MakeForm();
+  loop.AdvanceBy(Milliseconds(20 * 500));
+  ASSERT_TRUE(form->Visible());
+  const std::size_t adds = tray.Count(TrayOperation::kAdd);
+  loop.AdvanceBy(Milliseconds(60'000));
+  EXPECT_EQ(tray.Count(TrayOperation::kAdd), adds + 120) << "one add every 500 ms";
+
+  tray.result = true;
+  loop.AdvanceBy(Milliseconds(500));
+  EXPECT_EQ(tray.Count(TrayOperation::kAdd), adds + 121);
+  loop.AdvanceBy(Milliseconds(5000));
+  EXPECT_EQ(tray.Count(TrayOperation::kAdd), adds + 121) << "the retry stops once the icon exists";
+  EXPECT_EQ(std::ranges::count(log, "InitSearchState"), 1) << "the start-up runs once";
+  EXPECT_EQ(tray.calls.back().second.image, (TrayImage{TrayIconSet::kIdle, 0}));
+}
+
+TEST_F(LifecycleTest, TheLibraryEndsTheBackgroundRetryByHidingOrAddingTheIcon) {
+  for (const bool hide : {true, false}) {
+    SCOPED_TRACE(hide ? "HideMon" : "show tray icon");
+    tray.result = false;
+    tray.calls.clear();
+    auto form = MakeForm();
+    loop.AdvanceBy(Milliseconds(20 * 500));
+    if (hide) {
+      form->HideMon();
+    } else {
+      tray.result = true;
+      form->LibraryShowTrayIcon();
+    }
+    tray.result = true;
+    const std::size_t adds = tray.Count(TrayOperation::kAdd);
+    loop.AdvanceBy(Milliseconds(5000));
+    EXPECT_EQ(tray.Count(TrayOperation::kAdd), adds);
+  }
+}
+
+TEST_F(LifecycleTest, ASecondStartShowsTheWindowOrBringsTheShownOneToTheFront) {
+  auto form = MakeForm();
+  RunStartUp();
+  int fronts = 0;
+  auto subscription = form->ObserveFrontRequests([&] { ++fronts; });
+  form->FormNotifyShow();
+  EXPECT_TRUE(form->Visible());
+  const int fronts_on_show = fronts;
+  EXPECT_GE(fronts_on_show, 1);
+
+  desktop.foreground.clear();
+  form->FormNotifyShow();
+  EXPECT_TRUE(form->Visible());
+  EXPECT_GT(fronts, fronts_on_show) << "a shown window is raised again";
+  EXPECT_THAT(desktop.foreground, ::testing::Contains(form.get())) << "and made the foreground window";
 }
 
 TEST_F(LifecycleTest, FailedSetupShowsItsBoxAndEndsTheProcess) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/container.h"
+#include "ui/control.h"
+
+namespace vornik {
+
+// What a screen reader says of `control` (ANSI): the name the program gave it for that
+// (Control::SetSpokenName), else its caption, else the caption of the visible label beside it
+// (on its line to the left, or just above it), else a German word for what it is, followed by
+// the caption of the page or group it sits in.
+std::string AccessibleName(const Control& control);
+
+// The children of `container` in the order the Tab key visits them: line by line from the top,
+// each line from the left. Controls whose tops lie within a few pixels share a line.
+std::vector<Control*> ReadingOrder(const Container& container);
+
+}  // namespace vornik

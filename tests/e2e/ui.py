@@ -1,0 +1,365 @@
+#!/usr/bin/python3
+"""Drives vornik as a user with a screen reader does: through the desktop's accessibility
+interface (AT-SPI), never through the program's insides.
+
+A control is named by a path of ROLE NAME pairs, each searched below the one before it, from the
+application down: ROLE is the AT-SPI role as a screen reader speaks it ("push button", "text",
+"page tab", "check box", "label", "table cell", "frame" and "dialog" for windows, "alert" for
+message boxes); ROLE and NAME are regular expressions that must match the whole role and the
+whole accessible name (the caption, or the label beside a field).
+Only controls that are showing count, so a field on another page is not found until its page is
+chosen. Every command waits for its condition until the deadline (--timeout, default 20 s) and
+then fails, saying what it looked for, with the accessible tree and a screenshot of the display
+in the failure folder (--failures, default the temporary folder).
+
+Commands (from a shell script; the environment must hold DISPLAY and the D-Bus session of the
+accessibility bus, see start_accessibility_bus in virtual_desktop.sh):
+
+    ui.py click  ROLE NAME [ROLE NAME ...]        waits until showing and enabled, then presses
+    ui.py type   ROLE NAME [...] -- TEXT          focuses the field, empties it and types TEXT
+    ui.py read   ROLE NAME [...]                  prints the text (fields) or the name
+    ui.py expect ROLE NAME [...] -- TEXT          waits until the text (or name) is TEXT
+    ui.py state  ROLE NAME [...] -- STATE         waits until it has STATE (active, focused,
+                                                  checked, enabled, sensitive, ...)
+    ui.py no-state ROLE NAME [...] -- STATE       waits until it lacks STATE
+    ui.py wait   ROLE NAME [...]                  waits until it is showing
+    ui.py gone   ROLE NAME [...]                  waits until it is no longer showing
+    ui.py count  ROLE NAME [...] -- N             waits until exactly N such controls show
+    ui.py menu   TEXT                             opens the tray icon's menu (right click on
+                                                  the icon) and chooses the item TEXT
+    ui.py unnamed                                 lists every focusable control without a
+                                                  name (all windows and pages); fails on any
+    ui.py dump                                    prints the accessible tree
+
+Example: choose the Info page, type a name and apply it, then read the address:
+
+    ui.py click "page tab" "Info"
+    ui.py type frame Vornik text "lokaler Name:" -- "Mein Rechner"
+    ui.py click frame Vornik "push button" "Übernehmen"
+    ui.py expect text "lokale Bluetooth Adresse:" -- 00-1B-DC-0F-4E-27
+
+From Python, import this file and use Ui(app_name="Vornik").
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+POLL_SECONDS = 0.1
+
+
+class UiFailure(Exception):
+    pass
+
+
+def _states(node):
+    try:
+        return {pyatspi.stateToString(s) for s in node.getState().getStates()}
+    except Exception:  # the node went away between finding and asking
+        return set()
+
+
+def _role(node):
+    try:
+        return node.getRoleName()
+    except Exception:
+        return ""
+
+
+def _name(node):
+    try:
+        return node.name or ""
+    except Exception:
+        return ""
+
+
+def _children(node):
+    try:
+        return [c for c in node if c is not None]
+    except Exception:
+        return []
+
+
+def _text(node):
+    try:
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return _name(node)
+    except Exception:
+        return _name(node)
+
+
+def _walk(node, only_showing, depth=0):
+    """The node's descendants, depth first, in the order a screen reader reads them."""
+    if depth > 60:
+        return
+    for child in _children(node):
+        if only_showing and "showing" not in _states(child):
+            continue
+        yield child
+        yield from _walk(child, only_showing, depth + 1)
+
+
+class Ui:
+    def __init__(self, app_name="Vornik", timeout=20.0, failures=tempfile.gettempdir()):
+        self.app_name = app_name
+        self.timeout = timeout
+        self.failures = failures
+
+    # Finding -------------------------------------------------------------------------------
+
+    def app(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in _children(desktop):
+            if _name(app) == self.app_name:
+                return app
+        return None
+
+    def find_all(self, path, only_showing=True):
+        """Every control at the end of the ROLE NAME path, showing ones only unless told; None
+        while the application is not on the bus."""
+        app = self.app()
+        if app is None:
+            return None
+        found = [app]
+        for role, name in path:
+            role_pattern, name_pattern = re.compile(role), re.compile(name)
+            found = [n for parent in found for n in _walk(parent, only_showing)
+                     if role_pattern.fullmatch(_role(n)) and name_pattern.fullmatch(_name(n))]
+        return found
+
+    def wait_for(self, condition, what):
+        """Waits until condition() gives something true and returns it; fails at the deadline."""
+        deadline = time.monotonic() + self.timeout
+        while True:
+            result = condition()
+            if result:
+                return result
+            if time.monotonic() > deadline:
+                self.fail("timed out waiting for " + what)
+            time.sleep(POLL_SECONDS)
+
+    def find(self, path):
+        return self.wait_for(lambda: (self.find_all(path) or [None])[0], "a showing " + describe(path))
+
+    def _found(self, path):
+        return self.find_all(path) or []
+
+    # Acting ---------------------------------------------------------------------------------
+
+    def click(self, path):
+        def ready():
+            for node in self._found(path):
+                if {"showing", "enabled"} <= _states(node):
+                    return node
+            return None
+        node = self.wait_for(ready, describe(path) + " showing and enabled")
+        action = node.queryAction()
+        names = [action.getName(i).lower() for i in range(action.nActions)]
+        for wanted in ("press", "click", "toggle", "activate", "switch", "jump"):
+            if wanted in names:
+                action.doAction(names.index(wanted))
+                return
+        if names:
+            action.doAction(0)
+            return
+        self.fail(describe(path) + " has no action to press")
+
+    def type(self, path, text):
+        node = self.find(path)
+        node.queryComponent().grabFocus()
+        self.wait_for(lambda: "focused" in _states(node), describe(path) + " focused")
+        editable = node.queryEditableText()
+        editable.deleteText(0, node.queryText().characterCount)
+        pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
+        self.wait_for(lambda: _text(node) == text, describe(path) + " showing the typed " + repr(text))
+
+    def press_key(self, keysym):
+        pyatspi.Registry.generateKeyboardEvent(0, keysym, pyatspi.KEY_SYM)
+
+    def tray_menu(self, item):
+        """Right click on the tray icon, then presses the item of the menu that opens. A popup
+        menu is no child of the application in the tree; it is found, as a screen reader finds
+        it, by the event that announces it showing."""
+        menus = []
+
+        def on_showing(event):
+            if event.detail1 == 1 and _role(event.source) == "popup menu":
+                menus.append(event.source)
+
+        pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+        try:
+            x, y = tray_icon_centre()
+            pyatspi.Registry.generateMouseEvent(x, y, "b3c")
+            context = GLib.MainContext.default()
+
+            def opened():
+                while context.iteration(False):
+                    pass
+                return menus[-1] if menus else None
+            menu = self.wait_for(opened, "the tray icon's menu")
+        finally:
+            pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
+        entry = self.wait_for(lambda: next((c for c in _children(menu)
+                                            if _role(c) == "menu item" and _name(c) == item), None),
+                              "the menu item %r" % item)
+        entry.queryAction().doAction(0)
+
+    # Reading --------------------------------------------------------------------------------
+
+    def read(self, path):
+        return _text(self.find(path))
+
+    def expect(self, path, text):
+        self.wait_for(lambda: any(_text(n) == text for n in self._found(path)),
+                      describe(path) + " to read " + repr(text) + " (reads " +
+                      repr([_text(n) for n in self._found(path)]) + " now)")
+
+    def expect_state(self, path, state, present=True):
+        self.wait_for(lambda: any((state in _states(n)) == present for n in self._found(path)),
+                      describe(path) + (" to be " if present else " not to be ") + state)
+
+    def expect_count(self, path, count):
+        self.wait_for(lambda: (found := self.find_all(path)) is not None and len(found) == count,
+                      "exactly %d of %s" % (count, describe(path)))
+
+    def gone(self, path):
+        self.wait_for(lambda: self.find_all(path) == [], describe(path) + " to go")
+
+    def unnamed(self):
+        """Focusable controls without a name, in every window and page, showing or not. A grid's
+        cell is content, not a control: its name is its text, and an empty one is read as blank."""
+        app = self.wait_for(self.app, "the application " + self.app_name + " on the bus")
+        return [n for n in _walk(app, only_showing=False)
+                if "focusable" in _states(n) and not _name(n).strip() and _role(n) != "table cell"]
+
+    # Failing --------------------------------------------------------------------------------
+
+    def dump(self, out=sys.stdout):
+        app = self.app()
+        if app is None:
+            print("(no application %s on the accessibility bus)" % self.app_name, file=out)
+            return
+
+        def show(node, depth):
+            states = _states(node)
+            flags = " ".join(sorted(states & {"showing", "focused", "enabled", "checked", "active"}))
+            print("%s%s %r [%s]%s" % ("  " * depth, _role(node), _name(node), flags,
+                                      "" if _text(node) == _name(node) else " text=%r" % _text(node)),
+                  file=out)
+            if depth < 60:
+                for child in _children(node):
+                    show(child, depth + 1)
+        show(app, 0)
+
+    def fail(self, message):
+        os.makedirs(self.failures, exist_ok=True)
+        stamp = time.strftime("%H%M%S")
+        tree = os.path.join(self.failures, "failure-%s-tree.txt" % stamp)
+        shot = os.path.join(self.failures, "failure-%s.png" % stamp)
+        with open(tree, "w", encoding="utf-8") as out:
+            self.dump(out)
+        subprocess.run(["import", "-window", "root", shot], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(tree, encoding="utf-8") as dumped:
+            sys.stderr.write(dumped.read())
+        raise UiFailure("%s\n(accessible tree in %s, screenshot %s)" % (message, tree, shot))
+
+
+def describe(path):
+    return " > ".join("%s %r" % (role, name) for role, name in path)
+
+
+def tray_icon_centre():
+    """Where the tray host shows the program's icon: the one window inside the host's panel."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True,
+                          check=True).stdout.splitlines()
+    panel_depth = None
+    for line in tree:
+        depth = len(line) - len(line.lstrip())
+        if '"panel"' in line:
+            panel_depth = depth
+            continue
+        if panel_depth is None:
+            continue
+        if depth <= panel_depth:
+            break
+        match = re.search(r"(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$", line)
+        if match and int(match.group(1)) > 1 and int(match.group(2)) > 1:
+            width, height, x, y = (int(g) for g in match.groups())
+            return x + width // 2, y + height // 2
+    raise UiFailure("the tray host shows no icon")
+
+
+def _split(arguments):
+    """ROLE NAME pairs, then what follows --."""
+    if "--" in arguments:
+        at = arguments.index("--")
+        pairs, rest = arguments[:at], arguments[at + 1:]
+    else:
+        pairs, rest = arguments, []
+    if len(pairs) % 2 != 0 or not pairs:
+        raise UiFailure("a control is named by ROLE NAME pairs, got %r" % pairs)
+    return list(zip(pairs[0::2], pairs[1::2])), rest
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Drive vornik through AT-SPI.")
+    parser.add_argument("--app", default="Vornik")
+    parser.add_argument("--timeout", type=float, default=20.0)
+    parser.add_argument("--failures", default=tempfile.gettempdir())
+    parser.add_argument("command")
+    parser.add_argument("arguments", nargs=argparse.REMAINDER)
+    options = parser.parse_args()
+    ui = Ui(options.app, options.timeout, options.failures)
+    command, arguments = options.command, options.arguments
+    try:
+        if command == "dump":
+            ui.dump()
+        elif command == "unnamed":
+            nameless = ui.unnamed()
+            for node in nameless:
+                parent = node.parent
+                print("%s without a name (in %s %r)" % (_role(node), _role(parent), _name(parent)))
+            if nameless:
+                return 1
+        elif command == "menu":
+            ui.tray_menu(" ".join(arguments))
+        else:
+            path, rest = _split(arguments)
+            if command == "click":
+                ui.click(path)
+            elif command == "type":
+                ui.type(path, " ".join(rest))
+            elif command == "read":
+                print(ui.read(path))
+            elif command == "expect":
+                ui.expect(path, " ".join(rest))
+            elif command == "state":
+                ui.expect_state(path, rest[0])
+            elif command == "no-state":
+                ui.expect_state(path, rest[0], present=False)
+            elif command == "wait":
+                ui.find(path)
+            elif command == "gone":
+                ui.gone(path)
+            elif command == "count":
+                ui.expect_count(path, int(rest[0]))
+            else:
+                parser.error("unknown command " + command)
+    except UiFailure as failure:
+        print("ui.py %s: %s" % (command, failure), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
