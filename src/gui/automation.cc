@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "gui/form_view.h"
 #include "gui/screenshot.h"
 #include "platform/codepage.h"
+#include "ui/tree_view.h"
 
 namespace vornik {
 namespace {
@@ -35,6 +37,51 @@ std::vector<QMessageBox*> OpenMessageBoxes() {
     }
   }
   return boxes;
+}
+
+// The first tree view among the window's controls (the device tree), or none.
+TreeView* FindTree(const Container& container) {
+  for (Control* child : container.Children()) {
+    if (auto* tree = dynamic_cast<TreeView*>(child)) return tree;
+    if (const auto* inner = dynamic_cast<const Container*>(child)) {
+      if (TreeView* tree = FindTree(*inner)) return tree;
+    }
+  }
+  return nullptr;
+}
+
+TreeNode* FindNode(const std::vector<std::unique_ptr<TreeNode>>& nodes, const std::string& text) {
+  for (const auto& node : nodes) {
+    if (Cp1252ToUtf8(node->Text()) == text) return node.get();
+    if (TreeNode* child = FindNode(node->Children(), text)) return child;
+  }
+  return nullptr;
+}
+
+// One line per node: "node=" for devices, "service=" for their services, then the text, the
+// image and the state image.
+std::string TreeLines(const std::vector<std::unique_ptr<TreeNode>>& nodes) {
+  std::string lines;
+  for (const auto& node : nodes) {
+    lines += Line(node->Level() == 0 ? "node" : "service",
+                  node->Text() + "|" + std::to_string(node->ImageIndex()) + "|" +
+                      std::to_string(node->StateIndex()));
+    lines += TreeLines(node->Children());
+  }
+  return lines;
+}
+
+// The program's own windows on screen other than the main window and the notification boxes:
+// its dialogs.
+std::vector<FormView*> OpenDialogs(const TForm1& form, const std::vector<TFMBox*>& boxes) {
+  std::vector<FormView*> dialogs;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* view = dynamic_cast<FormView*>(window);
+    if (view == nullptr || !view->isVisible() || view->Model() == &form) continue;
+    if (std::find(boxes.begin(), boxes.end(), view->Model()) != boxes.end()) continue;
+    dialogs.push_back(view);
+  }
+  return dialogs;
 }
 
 }  // namespace
@@ -86,6 +133,10 @@ std::string Automation::State() const {
   if (DriverNotifications* notifications = form_.Notifications()) boxes = notifications->OpenBoxes();
   state += Line("boxes", std::to_string(boxes.size()));
   for (const TFMBox* box : boxes) state += Line("box", box->Label1.Caption());
+  for (const FormView* window : OpenDialogs(form_, boxes)) {
+    state += Line("window", window->Model()->Caption());
+  }
+  if (const TreeView* tree = FindTree(form_)) state += TreeLines(tree->Nodes());
   const std::vector<QMessageBox*> dialogs = OpenMessageBoxes();
   state += Line("dialogs", std::to_string(dialogs.size()));
   for (const QMessageBox* dialog : dialogs) {
@@ -109,8 +160,34 @@ void Automation::Execute(const std::string& line) {
     QTimer::singleShot(0, this, [this] { form_.ExitCommand(); });
   } else if (verb == "dismiss") {
     for (QMessageBox* box : OpenMessageBoxes()) box->reject();
+  } else if (verb == "select") {
+    std::string text;
+    std::getline(words >> std::ws, text);
+    if (TreeView* tree = FindTree(form_)) tree->SelectNodeByUser(FindNode(tree->Nodes(), text));
+  } else if (verb == "menu") {
+    std::string caption;
+    std::getline(words >> std::ws, caption);
+    // A menu command may run a modal dialog; this tick must return first.
+    QTimer::singleShot(0, this, [this, caption = Ansi(caption)] { ChooseMenuItem(caption); });
+  } else if (verb == "close-windows") {
+    std::vector<TFMBox*> boxes;
+    if (DriverNotifications* notifications = form_.Notifications()) boxes = notifications->OpenBoxes();
+    for (FormView* window : OpenDialogs(form_, boxes)) window->Model()->Close();
   }
   ++commands_;
+}
+
+void Automation::ChooseMenuItem(const std::string& caption) {
+  TreeView* tree = FindTree(form_);
+  if (tree == nullptr) return;
+  PopupMenu* menu = tree->ContextMenuByUser(tree->Selected());
+  if (menu == nullptr) return;
+  for (std::size_t i = 0; i < menu->Items().size(); ++i) {
+    if (menu->Items()[i].caption == caption) {
+      menu->ClickItem(i);
+      return;
+    }
+  }
 }
 
 void Automation::TakeScreenshots(const std::filesystem::path& folder) {
@@ -132,6 +209,11 @@ void Automation::TakeScreenshots(const std::filesystem::path& folder) {
         SaveScreenshot(*view, (folder / ("notification-box-" + std::to_string(++index) + ".png")).string());
       }
     }
+  }
+  std::vector<TFMBox*> boxes;
+  if (DriverNotifications* notifications = form_.Notifications()) boxes = notifications->OpenBoxes();
+  for (FormView* window : OpenDialogs(form_, boxes)) {
+    SaveScreenshot(*window, (folder / ("window-" + window->objectName().toStdString() + ".png")).string());
   }
   index = 0;
   for (QMessageBox* box : OpenMessageBoxes()) {

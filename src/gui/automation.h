@@ -24,6 +24,12 @@ namespace vornik {
 //                       message box as PNG files in DIR
 //     exit-question     the tray menu's "Beenden" (its question stays open)
 //     dismiss           closes the open message boxes as their close button would
+//     select TEXT       selects the node of the device tree with this text, as a click would
+//     menu CAPTION      opens the tree's context menu on the selected node and chooses the item
+//     close-windows     closes the program's open dialogs as their title bar would
+// The state also lists the open dialogs ("window" lines with their titles) and the device tree
+// ("node" lines for devices, "service" lines for their services: text|image|state image).
+// Screenshots include the open dialogs as window-NAME.png.
 //
 // User-interface thread only; the main window outlives the object.
 class Automation final : public QObject {
@@ -35,6 +41,7 @@ class Automation final : public QObject {
   std::string State() const;
   void Execute(const std::string& line);
   void TakeScreenshots(const std::filesystem::path& folder);
+  void ChooseMenuItem(const std::string& caption);
 
   TForm1& form_;
   std::filesystem::path dir_;
