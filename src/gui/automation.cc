@@ -182,6 +182,7 @@ void Automation::ChooseMenuItem(const std::string& caption) {
   if (tree == nullptr) return;
   PopupMenu* menu = tree->ContextMenuByUser(tree->Selected());
   if (menu == nullptr) return;
+  menu->OpenByUser();
   for (std::size_t i = 0; i < menu->Items().size(); ++i) {
     if (menu->Items()[i].caption == caption) {
       menu->ClickItem(i);
