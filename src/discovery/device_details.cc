@@ -14,30 +14,30 @@ TFDevDetails::TFDevDetails(const TDeviceInfo& device) : Form("FDevDetails") {
 void TFDevDetails::Build() {
   SetCaption(Ansi("Geräte Details"));
   SetBorderStyle(BorderStyle::kDialog);
-  SetBounds({0, 0, 250, 256});
+  // Each field sits below its label, so that the desktop's font never cuts a label.
+  SetBounds({0, 0, 360, 330});
 
-  EName.SetBounds({8, 8, 233, 21});
+  EName.SetBounds({8, 8, 343, 21});
   EName.SetFont({.color = std::nullopt, .bold = true, .underline = false});
-  const auto place = [](Label& label, Edit& edit, int top, int label_width,
-                        int edit_left, int edit_width) {
-    label.SetBounds({8, top + 4, label_width, 13});
-    edit.SetBounds({edit_left, top, edit_width, 21});
+  const auto place = [](Label& label, Edit& edit, int top, int width) {
+    label.SetBounds({8, top, width, 13});
+    edit.SetBounds({8, top + 16, width, 21});
   };
   Label1.SetCaption("Bluetooth Adresse");
   LCoD.SetCaption(Ansi("Geräteklasse"));
-  place(Label1, EBD_ADDR, 40, 100, 112, 129);
-  place(LCoD, ECoD, 68, 100, 112, 129);
+  place(Label1, EBD_ADDR, 38, 343);
+  place(LCoD, ECoD, 82, 343);
 
   GBServiceInfo.SetCaption("Type ...");
-  GBServiceInfo.SetBounds({8, 100, 233, 105});
+  GBServiceInfo.SetBounds({8, 126, 343, 158});
   LMajorDC.SetCaption("Major Device Class:");
   LMinorDC.SetCaption("Minor Device Class:");
   LServiceCLass.SetCaption("Service Class:");
-  place(LMajorDC, EMajorDC, 20, 100, 112, 113);
-  place(LMinorDC, EMinorDC, 48, 100, 112, 113);
-  place(LServiceCLass, EServiceClass, 76, 72, 80, 145);
+  place(LMajorDC, EMajorDC, 22, 327);
+  place(LMinorDC, EMinorDC, 66, 327);
+  place(LServiceCLass, EServiceClass, 110, 327);
 
-  BOK.SetBounds({87, 216, 75, 25});
+  BOK.SetBounds({142, 296, 75, 25});
   BOK.SetCaption("OK");
   BOK.SetDefault(true);
   BOK.SetModalResult(static_cast<int>(MsgResult::kOk));

@@ -81,7 +81,8 @@ void TEnvironment::BuildPage() {
   };
   services_.pages.InsertPage(TSEnvironment, 0);
 
-  PButtons.SetBounds({0, 332, 558, 41});
+  // Two rows, so that the desktop's font cuts no caption at the window's smallest width.
+  PButtons.SetBounds({0, 332, 558, 72});
   PButtons.SetAlign(Align::kBottom);
   TSEnvironment.Add(PButtons);
   TVDevices.SetBounds({0, 0, 558, 332});
@@ -93,17 +94,17 @@ void TEnvironment::BuildPage() {
   TVDevices.SetPopupMenu(&PMDevices);
   TSEnvironment.Add(TVDevices);
 
-  BQueryServices.SetBounds({104, 10, 97, 25});
+  BQueryServices.SetBounds({114, 8, 120, 25});
   BQueryServices.SetCaption("&Dienste erfragen");
   BQueryServices.SetEnabled(false);
-  BInstall.SetBounds({208, 10, 75, 25});
+  BInstall.SetBounds({240, 8, 104, 25});
   BInstall.SetCaption("Installieren");
   BInstall.SetEnabled(false);
-  BSearch.SetBounds({8, 10, 89, 25});
+  BSearch.SetBounds({8, 8, 100, 25});
   BSearch.SetCaption(Ansi("&Geräte suchen"));
-  LSorting.SetBounds({304, 13, 36, 13});
+  LSorting.SetBounds({8, 44, 70, 13});
   LSorting.SetCaption("Sortierung:");
-  CBSorting.SetBounds({360, 10, 105, 21});
+  CBSorting.SetBounds({96, 40, 138, 21});
   CBSorting.SetItems({"keine", "Name", Ansi("Geräteklasse")});
   CBSorting.SetItemIndex(kSortNone);
   // Tab order: query, install, search, sorting.

@@ -53,14 +53,18 @@ TFServiceDetails::TFServiceDetails(const TService& service) : Form("FServiceDeta
 void TFServiceDetails::Build() {
   SetCaption("Dienst Details");
   SetBorderStyle(BorderStyle::kDialog);
-  SetBounds({0, 0, 326, 361});
+  // Each field sits below its label and is wide enough for the UUID in the desktop's font.
+  SetBounds({0, 0, 400, 404});
 
+  const auto place = [](Label& label, Edit& edit, int top, int width) {
+    label.SetBounds({8, top, width, 13});
+    edit.SetBounds({8, top + 16, width, 21});
+  };
   const std::pair<Label*, Edit*> upper[] = {
       {&Label1, &ESN}, {&Label2, &ESD}, {&Label3, &EPN}, {&Label4, &ETimeStamp}};
   int top = 8;
   for (const auto& [label, edit] : upper) {
-    label->SetBounds({8, top, 310, 13});
-    edit->SetBounds({8, top + 16, 310, 21});
+    place(*label, *edit, top, 384);
     Add(*label);
     Add(*edit);
     top += 44;
@@ -71,16 +75,14 @@ void TFServiceDetails::Build() {
   Label4.SetCaption("Zuletzt erfragt:");
 
   GBDetails.SetCaption("Details");
-  GBDetails.SetBounds({8, top, 310, 144});
+  GBDetails.SetBounds({8, top, 384, 176});
   Add(GBDetails);
-  Label6.SetBounds({8, 22, 190, 13});
-  EPSM.SetBounds({200, 18, 102, 21});
-  Label5.SetBounds({8, 48, 190, 13});
-  ESCN.SetBounds({200, 44, 102, 21});
-  Label7.SetBounds({8, 72, 60, 13});
+  place(Label6, EPSM, 22, 368);
+  place(Label5, ESCN, 66, 368);
+  Label7.SetBounds({8, 110, 368, 13});
   Label7.SetCaption("UUID");
-  EUUID.SetBounds({8, 88, 294, 21});
-  EObjPushFormats.SetBounds({8, 114, 294, 21});
+  EUUID.SetBounds({8, 126, 368, 21});
+  EObjPushFormats.SetBounds({8, 150, 368, 21});
   for (Control* control : {static_cast<Control*>(&Label6), static_cast<Control*>(&EPSM),
                            static_cast<Control*>(&Label5), static_cast<Control*>(&ESCN),
                            static_cast<Control*>(&Label7), static_cast<Control*>(&EUUID),
@@ -90,7 +92,7 @@ void TFServiceDetails::Build() {
   Label7.SetHint("Universally Unique Identifier");
   EUUID.SetHint("Universally Unique Identifier");
 
-  BOK.SetBounds({125, 330, 75, 25});
+  BOK.SetBounds({162, 372, 75, 25});
   BOK.SetCaption("OK");
   BOK.SetDefault(true);
   BOK.SetModalResult(static_cast<int>(MsgResult::kOk));
