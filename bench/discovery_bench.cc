@@ -34,8 +34,12 @@ class NameAskingDriver final : public DiscoveryDriver {
 };
 
 BD_ADDR AddressOf(int index) {
-  return {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8),
-          static_cast<std::uint8_t>(index >> 16), 0x3A, 0x0A, 0x00};
+  return {static_cast<std::uint8_t>(index),
+          static_cast<std::uint8_t>(index >> 8),
+          static_cast<std::uint8_t>(index >> 16),
+          0x3A,
+          0x0A,
+          0x00};
 }
 
 // The Inquiry Result events of devices first .. first + count - 1.
@@ -67,14 +71,15 @@ void BM_InquiryAndNames(benchmark::State& state) {
     const TextConverter converter(false, ui);
     const FakeLocalClock clock;
     PageControl pages;
-    auto environment = std::make_unique<TEnvironment>(EnvironmentServices{.loop = loop,
-                                                                          .ui = ui,
-                                                                          .pages = pages,
-                                                                          .device_images = {},
-                                                                          .state_images = {},
-                                                                          .set_help_text = nullptr,
-                                                                          .may_install = nullptr,
-                                                                          .auto_install_on_port = nullptr});
+    auto environment =
+        std::make_unique<TEnvironment>(EnvironmentServices{.loop = loop,
+                                                           .ui = ui,
+                                                           .pages = pages,
+                                                           .device_images = {},
+                                                           .state_images = {},
+                                                           .set_help_text = nullptr,
+                                                           .may_install = nullptr,
+                                                           .auto_install_on_port = nullptr});
     environment->CBSorting.SetItemIndex(1);
     NameAskingDriver driver;
     TFSDP2 sdp({.loop = loop,
@@ -110,7 +115,8 @@ void BM_InquiryAndNames(benchmark::State& state) {
     loop.RunUntilIdle();
 
     state.PauseTiming();
-    if (environment->DeviceCount() != count || answered != count) state.SkipWithError("devices lost");
+    if (environment->DeviceCount() != count || answered != count)
+      state.SkipWithError("devices lost");
     environment.reset();
     state.ResumeTiming();
   }

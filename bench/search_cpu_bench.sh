@@ -56,10 +56,12 @@ VORNIK_AUTOMATION_DIR=$auto "$vornik" >"$work/vornik.log" 2>&1 &
 vornik_pid=$!
 pids+=("$vornik_pid")
 
-all_known() {
-  [ "$(grep -c '^node=Telefon ' "$auto/state.txt" 2>/dev/null)" -eq "$devices" ] &&
-    [ "$(grep -c '^service=COM|' "$auto/state.txt" 2>/dev/null)" -eq "$devices" ]
+lines() {
+  local count
+  count=$(grep -c "$1" "$auto/state.txt" 2>/dev/null || true)
+  echo "${count:-0}"
 }
+all_known() { [ "$(lines '^node=Telefon ')" -eq "$devices" ] && [ "$(lines '^service=COM|')" -eq "$devices" ]; }
 wait_for all_known 300 || fail "not every device showed with its name and service"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$vornik_pid/stat"; }

@@ -13,9 +13,15 @@ struct BitName {
 };
 
 constexpr BitName kServiceClassNames[] = {
-    {0x001, "Limited Discovery Mode"}, {0x008, "Positioning"},  {0x010, "Networking"},
-    {0x020, "Rendering"},              {0x040, "Capturing"},    {0x080, "Object Transfer"},
-    {0x100, "Audio"},                  {0x200, "Telephony"},    {0x400, "Information"},
+    {0x001, "Limited Discovery Mode"},
+    {0x008, "Positioning"},
+    {0x010, "Networking"},
+    {0x020, "Rendering"},
+    {0x040, "Capturing"},
+    {0x080, "Object Transfer"},
+    {0x100, "Audio"},
+    {0x200, "Telephony"},
+    {0x400, "Information"},
 };
 
 constexpr BitName kImagingMinorNames[] = {

@@ -24,7 +24,8 @@ LocalDateTime CivilFromDays(std::int64_t days) {
   const auto day_of_era = static_cast<unsigned>(days - era * 146097);
   const unsigned year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const unsigned day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const unsigned month_part = (5 * day_of_year + 2) / 153;
   LocalDateTime when;
   when.day = static_cast<int>(day_of_year - (153 * month_part + 2) / 5 + 1);
@@ -39,9 +40,9 @@ const std::int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
 }  // namespace
 
 double ToDateTime(const LocalDateTime& when) {
-  const std::int64_t days = DaysFromCivil(when.year, static_cast<unsigned>(when.month),
-                                          static_cast<unsigned>(when.day)) -
-                            kEpochOffset;
+  const std::int64_t days =
+      DaysFromCivil(when.year, static_cast<unsigned>(when.month), static_cast<unsigned>(when.day)) -
+      kEpochOffset;
   const std::int64_t seconds = when.hour * 3600 + when.minute * 60 + when.second;
   return static_cast<double>(days) + static_cast<double>(seconds) / kSecondsPerDay;
 }

@@ -51,10 +51,10 @@ void TFDevDetails::Build() {
                            static_cast<Control*>(&BOK)}) {
     Add(*control);
   }
-  for (Control* control : {static_cast<Control*>(&LMajorDC), static_cast<Control*>(&EMajorDC),
-                           static_cast<Control*>(&LMinorDC), static_cast<Control*>(&EMinorDC),
-                           static_cast<Control*>(&LServiceCLass),
-                           static_cast<Control*>(&EServiceClass)}) {
+  for (Control* control :
+       {static_cast<Control*>(&LMajorDC), static_cast<Control*>(&EMajorDC),
+        static_cast<Control*>(&LMinorDC), static_cast<Control*>(&EMinorDC),
+        static_cast<Control*>(&LServiceCLass), static_cast<Control*>(&EServiceClass)}) {
     GBServiceInfo.Add(*control);
   }
   SetActiveControl(&BOK);

@@ -152,8 +152,7 @@ void TEnvironment::ResortTree() {
       TVDevices.Sort(
           [](const TreeNode& a, const TreeNode& b) { return a.ImageIndex() - b.ImageIndex(); });
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -350,8 +349,8 @@ void TEnvironment::OnBlink() {
   for (const auto& device : devices_) {
     if ((device->connection_state & kConnectionBlinks) == 0) continue;
     device->blink_phase ^= 1;
-    SetStateImage(*device,
-                  device->blink_phase == 1 ? StateImage(device->connection_state) : kBlinkDarkImage);
+    SetStateImage(
+        *device, device->blink_phase == 1 ? StateImage(device->connection_state) : kBlinkDarkImage);
   }
 }
 
@@ -440,9 +439,10 @@ void TEnvironment::BuildMenu() {
   TreeNode* selected = TVDevices.Selected();
   if (TDeviceInfo* device = DeviceOf(selected)) {
     const BD_ADDR address = device->address;
-    const bool may_query = search_ == nullptr || !search_->StackActive() ||
-                           !search_->InquiryAndNameRequestDone();
-    PMDevices.Add({"Dienste erfragen", may_query, true, [this, address] { QueryServices(address); }});
+    const bool may_query =
+        search_ == nullptr || !search_->StackActive() || !search_->InquiryAndNameRequestDone();
+    PMDevices.Add(
+        {"Dienste erfragen", may_query, true, [this, address] { QueryServices(address); }});
     PMDevices.Add({"Invalidiere Namen", true, true, [this, address] {
                      if (TDeviceInfo* d = FindDevice(address)) InvalidateName(*d);
                    }});

@@ -6,19 +6,20 @@ namespace vornik {
 
 EnvironmentPart::EnvironmentPart(TForm1& form)
     : driver_(form.Sender()),
-      environment_({.loop = form.Loop(),
-                    .ui = form.Ui(),
-                    .pages = form.PageControl1,
-                    .device_images = form.ILCoDIcons.Name(),
-                    .state_images = form.ILStates.Name(),
-                    .set_help_text = [&form](std::string text) { form.SetHelpText(std::move(text)); },
-                    .may_install =
-                        [&form] {
-                          OsSpecific* os = form.GetOsSpecific();
-                          return os != nullptr && os->HasAdminAccess();
-                        },
-                    .auto_install_on_port =
-                        [&form] { return !form.SpecialFuncs().AutoInstallOnPort.empty(); }}),
+      environment_(
+          {.loop = form.Loop(),
+           .ui = form.Ui(),
+           .pages = form.PageControl1,
+           .device_images = form.ILCoDIcons.Name(),
+           .state_images = form.ILStates.Name(),
+           .set_help_text = [&form](std::string text) { form.SetHelpText(std::move(text)); },
+           .may_install =
+               [&form] {
+                 OsSpecific* os = form.GetOsSpecific();
+                 return os != nullptr && os->HasAdminAccess();
+               },
+           .auto_install_on_port =
+               [&form] { return !form.SpecialFuncs().AutoInstallOnPort.empty(); }}),
       sdp_({.loop = form.Loop(),
             .ui = form.Ui(),
             .converter = form.Converter(),

@@ -43,9 +43,7 @@ class EnvironmentPart final : public ShellParts {
   void DispatchResponse(std::span<const std::uint8_t> message) override;
   void SetStackActivity(bool active) override { search_.SetStackActivity(active); }
   void InquiryComplete(std::uint8_t status) override { search_.InquiryComplete(status); }
-  void InquiryResult(std::span<const std::uint8_t> event) override {
-    search_.InquiryResult(event);
-  }
+  void InquiryResult(std::span<const std::uint8_t> event) override { search_.InquiryResult(event); }
   void RemoteNameRequest(const std::optional<RemoteNameReply>& reply) override {
     search_.RemoteNameRequest(reply);
   }

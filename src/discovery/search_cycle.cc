@@ -78,7 +78,8 @@ void TSearchCycle::InquiryResult(std::span<const std::uint8_t> event) {
   const std::size_t held = (event.size() - kInquiryEntriesOffset) / kInquiryEntrySize;
   const std::size_t count = std::min<std::size_t>(event[2], held);
   for (std::size_t i = 0; i < count; ++i) {
-    const auto entry = event.subspan(kInquiryEntriesOffset + i * kInquiryEntrySize, kInquiryEntrySize);
+    const auto entry =
+        event.subspan(kInquiryEntriesOffset + i * kInquiryEntrySize, kInquiryEntrySize);
     ++inquiry_result_count_;
     TDeviceInfo found;
     std::copy_n(entry.begin(), 6, found.address.begin());
@@ -174,8 +175,8 @@ void TSearchCycle::TlServiceDiscovery(const TDeviceInfo* device, bool with_ui) {
   if (with_ui && !inquiry_and_name_request_done_) return;
   environment_.DisEnableSearchButons(4);
   const std::string address = AddressText(device->address);
-  std::string status = "Erfrage Dienste: " +
-                       (device->name.empty() ? address : device->name + " (" + address + ")");
+  std::string status =
+      "Erfrage Dienste: " + (device->name.empty() ? address : device->name + " (" + address + ")");
   status.resize(std::min(status.size(), kMaxStatusText));
   Status(std::move(status));
   active_sdp_ = true;

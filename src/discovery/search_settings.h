@@ -6,10 +6,10 @@ class SettingsStore;
 
 // The stored settings of the search cycle, with their defaults.
 struct SearchSettings {
-  int duration = 10;          // seconds, 1..40
-  int pause = 300;            // seconds, 5..1200
-  int non_found_count = 2;    // 0..64; 0: devices are never dropped
-  bool auto_search = true;    // stored inverted as "NoBBActivity"
+  int duration = 10;        // seconds, 1..40
+  int pause = 300;          // seconds, 5..1200
+  int non_found_count = 2;  // 0..64; 0: devices are never dropped
+  bool auto_search = true;  // stored inverted as "NoBBActivity"
   bool auto_sdp = true;
   bool hide_unknown_services = true;
 

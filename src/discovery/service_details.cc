@@ -129,8 +129,7 @@ void TFServiceDetails::Fill(const TService& service) {
       psm = PsmText(record.hcrp_data_psm);
       scn = PsmText(record.hcrp_control_psm);
       break;
-    case kSdpTypeScn:
-      break;
+    case kSdpTypeScn: break;
     default:
       if (record.psm != 0) psm = PsmText(record.psm);
       break;

@@ -86,9 +86,7 @@ std::optional<SDPRecord> ParseServiceFound(std::span<const std::uint8_t> payload
   record.provider_name = reader.Text(converter);
   switch (record.type) {
     case kSdpTypeRfcomm:
-    case kSdpTypeScn:
-      record.scn = reader.U8();
-      break;
+    case kSdpTypeScn: record.scn = reader.U8(); break;
     case kSdpTypeHcrp:
       record.psm = 0;
       record.hcrp_data_psm = reader.U16();
@@ -100,8 +98,7 @@ std::optional<SDPRecord> ParseServiceFound(std::span<const std::uint8_t> payload
       record.scn = reader.U8();
       record.supported_formats = reader.U32();
       break;
-    default:
-      break;
+    default: break;
   }
   if (!reader.Ok()) return std::nullopt;
   return record;

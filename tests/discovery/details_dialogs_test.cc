@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ServiceCase{"UnknownWithPsm", 0, 0x0019, kPsm, "0x0019", kScn, "", false},
                       ServiceCase{"UnknownWithoutPsm", 0, 0, kPsm, "", kScn, "", false},
                       ServiceCase{"Rfcomm", 1, 3, kPsm, "0x0003", kScn, "5", false},
-                      ServiceCase{"Hcrp", 2, 0, "HCRP Data PSM:", "0x1001", "HCRP Control PSM:", "0x10AB", false},
+                      ServiceCase{"Hcrp", 2, 0, "HCRP Data PSM:", "0x1001",
+                                  "HCRP Control PSM:", "0x10AB", false},
                       ServiceCase{"ObexPush", 3, 3, kPsm, "0x0003", kScn, "5", true},
                       ServiceCase{"FurtherScnType", 4, 3, kPsm, "", kScn, "", false},
                       ServiceCase{"TypeAboveFour", 9, 0x0019, kPsm, "0x0019", kScn, "", false}),
@@ -114,7 +115,8 @@ TEST(ServiceDetailsTest, TextsUuidAndTimeStamp) {
 }
 
 TEST(ServiceDetailsTest, FormatNames) {
-  EXPECT_EQ(ObjectPushFormatsText(0x3F), "vCard 2.1  vCard 3.0  vCal 1.0  iCal 2.0  vNote  vMessage");
+  EXPECT_EQ(ObjectPushFormatsText(0x3F),
+            "vCard 2.1  vCard 3.0  vCal 1.0  iCal 2.0  vNote  vMessage");
   EXPECT_EQ(ObjectPushFormatsText(0x120), "vMessage");
   EXPECT_EQ(ObjectPushFormatsText(0x40), "");
   EXPECT_EQ(PsmText(0xABC), "0x0ABC");
@@ -124,8 +126,9 @@ TEST(DateTimeTest, DayCountsRoundTrip) {
   EXPECT_EQ(ToDateTime({1899, 12, 30, 0, 0, 0}), 0.0);
   EXPECT_EQ(ToDateTime({1900, 1, 1, 12, 0, 0}), 2.5);
   EXPECT_EQ(FromDateTime(0.0), (LocalDateTime{1899, 12, 30, 0, 0, 0}));
-  for (const LocalDateTime& when : {LocalDateTime{2026, 12, 15, 7, 30, 5}, LocalDateTime{2000, 2, 29, 23, 59, 59},
-                                     LocalDateTime{1899, 12, 29, 6, 0, 0}}) {
+  for (const LocalDateTime& when :
+       {LocalDateTime{2026, 12, 15, 7, 30, 5}, LocalDateTime{2000, 2, 29, 23, 59, 59},
+        LocalDateTime{1899, 12, 29, 6, 0, 0}}) {
     EXPECT_EQ(FromDateTime(ToDateTime(when)), when);
   }
 }

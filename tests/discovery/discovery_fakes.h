@@ -80,7 +80,9 @@ class FakeRemotePorts final : public RemotePorts {
 
 class FakeDeviceConnections final : public DeviceConnections {
  public:
-  bool HasConnectionTo(const BD_ADDR& address) const override { return connected.contains(address); }
+  bool HasConnectionTo(const BD_ADDR& address) const override {
+    return connected.contains(address);
+  }
   void UpdateDeviceName(const BD_ADDR& address, std::string_view name) override {
     names.emplace_back(address, std::string(name));
   }

@@ -53,7 +53,9 @@ class EnvironmentTest : public ::testing::Test {
     for (const auto& node : device.node->Children()) texts.push_back(node->Text());
     return texts;
   }
-  TServices Services(std::vector<std::unique_ptr<TService>> list) { return TServices(std::move(list)); }
+  TServices Services(std::vector<std::unique_ptr<TService>> list) {
+    return TServices(std::move(list));
+  }
   std::vector<std::string> MenuCaptions() {
     std::vector<std::string> captions;
     OpenMenu();
@@ -131,7 +133,8 @@ TEST_F(EnvironmentTest, NodeTextCutsLongNames) {
   const struct {
     std::size_t length;
     std::string shown;
-  } cases[] = {{234, std::string(234, 'n')}, {235, std::string(230, 'n') + "..."},
+  } cases[] = {{234, std::string(234, 'n')},
+               {235, std::string(230, 'n') + "..."},
                {240, std::string(230, 'n') + "..."}};
   for (const auto& c : cases) {
     TDeviceInfo device = Found(1);
@@ -277,9 +280,9 @@ TEST_F(EnvironmentTest, SortingByNamePutsNamesFirstAndAddressesLast) {
   environment_.SetDeviceName(Address(1), "Zeta");
   environment_.SetDeviceName(Address(2), "Anna");
   environment_.CBSorting.SelectByUser(1);
-  EXPECT_EQ(TopTexts(), (std::vector<std::string>{"Anna (00-00-00-00-00-02)",
-                                                  "Zeta (00-00-00-00-00-01)",
-                                                  "00-00-00-00-00-03"}));
+  EXPECT_EQ(TopTexts(),
+            (std::vector<std::string>{"Anna (00-00-00-00-00-02)", "Zeta (00-00-00-00-00-01)",
+                                      "00-00-00-00-00-03"}));
   // A new device takes its place once the message that added it has been handled.
   environment_.AddOrUpdateDevice(Found(4));
   environment_.SetDeviceName(Address(4), "Berta");
@@ -386,9 +389,9 @@ TEST_F(EnvironmentTest, SearchButtonActions) {
     bool role_switch;
     bool enabled;  // search and query button afterwards, both enabled before
   } cases[] = {
-      {0, true, false, true},  {3, true, false, true},  {1, true, false, true},
+      {0, true, false, true},   {3, true, false, true},  {1, true, false, true},
       {1, false, false, false}, {2, true, false, false}, {4, true, true, true},
-      {4, true, false, false}, {5, true, false, true},  {6, false, false, true},
+      {4, true, false, false},  {5, true, false, true},  {6, false, false, true},
   };
   for (const auto& c : cases) {
     environment_.BSearch.SetEnabled(true);
@@ -420,9 +423,8 @@ TEST_F(EnvironmentTest, DeviceMenuQueriesInvalidatesAndShowsDetails) {
   environment_.SetDeviceName(Address(1), "Anna");
   environment_.SetDeviceName(Address(2), "Berta");
   environment_.TVDevices.SelectNodeByUser(one.node);
-  EXPECT_EQ(MenuCaptions(),
-            (std::vector<std::string>{"Dienste erfragen", "Invalidiere Namen", "-",
-                                      "Invalidiere alle Namen", "-", "Details"}));
+  EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Dienste erfragen", "Invalidiere Namen", "-",
+                                                      "Invalidiere alle Namen", "-", "Details"}));
   search_.stack_active = true;
   EXPECT_EQ(MenuCaptions()[0], "Dienste erfragen (off)");
   search_.done = false;
@@ -461,14 +463,14 @@ TEST_F(EnvironmentTest, ServiceMenuInstallsUninstallsAndShowsDetails) {
   environment_.SetDeviceServices(Address(1), Services(std::move(list)));
   TreeNode* node = device.node->Children()[0].get();
   environment_.TVDevices.SelectNodeByUser(node);
-  EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Installieren", "Deinstallieren (off)", "-",
-                                                      "Details"}));
+  EXPECT_EQ(MenuCaptions(),
+            (std::vector<std::string>{"Installieren", "Deinstallieren (off)", "-", "Details"}));
   ClickMenu("Installieren");
   EXPECT_EQ(ports_.calls, std::vector<std::string>{"install Serial Port"});
   EXPECT_EQ(node->Text(), "Serial Port (COM7)");
   EXPECT_TRUE(node->Bold());
-  EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Installieren (off)", "Deinstallieren", "-",
-                                                      "Details"}));
+  EXPECT_EQ(MenuCaptions(),
+            (std::vector<std::string>{"Installieren (off)", "Deinstallieren", "-", "Details"}));
   may_install_ = false;
   EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Installieren (off)", "Deinstallieren (off)",
                                                       "-", "Details"}));
@@ -513,9 +515,9 @@ TEST_F(EnvironmentTest, InstallButtonChecksRightsFirst) {
   environment_.BInstall.Click();
   EXPECT_EQ(environment_.BInstall.Caption(), "Deinstallieren");
   environment_.BInstall.Click();
-  EXPECT_EQ(ports_.calls, (std::vector<std::string>{"require admin", "require admin",
-                                                    "install Serial Port", "require admin",
-                                                    "uninstall Serial Port"}));
+  EXPECT_EQ(ports_.calls,
+            (std::vector<std::string>{"require admin", "require admin", "install Serial Port",
+                                      "require admin", "uninstall Serial Port"}));
   EXPECT_EQ(environment_.BInstall.Caption(), "Installieren");
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/discovery_fakes.h"
 #include "discovery/date_time.h"
+#include "discovery/discovery_fakes.h"
 #include "discovery/environment.h"
 #include "link/text_converter.h"
 #include "platform/codepage.h"
@@ -23,8 +23,8 @@ std::vector<std::uint8_t> Complete(const BD_ADDR& address, std::uint16_t status)
   return message;
 }
 
-std::vector<std::uint8_t> Found(const BD_ADDR& address, std::string_view name, std::uint16_t type = 1,
-                                std::uint8_t scn = 1) {
+std::vector<std::uint8_t> Found(const BD_ADDR& address, std::string_view name,
+                                std::uint16_t type = 1, std::uint8_t scn = 1) {
   ServiceFoundBuilder payload;
   payload.Fixed(1, address, UuidFrom16(0x1101), 3, type, name);
   if (type == 1) payload.U8(scn);
@@ -78,10 +78,9 @@ TEST_F(SdpQueryTest, RequestAsksForTheNameOnlyWhenItIsMissing) {
 
 TEST_F(SdpQueryTest, RequestBytes) {
   const auto message = SdpRequestMessage({0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB}, true);
-  const std::array<std::uint8_t, 27> expected = {0x00, 0x14, 0x00, 0x17, 0x56, 0x34, 0x12,
-                                                 0xEF, 0xCD, 0xAB, 0,    0,    0,    0,
-                                                 0,    0,    0,    0,    0,    0,    0,
-                                                 0,    0,    0,    0,    0,    0x01};
+  const std::array<std::uint8_t, 27> expected = {
+      0x00, 0x14, 0x00, 0x17, 0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB, 0, 0, 0,   0,
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0x01};
   EXPECT_EQ(message, expected);
   EXPECT_EQ(SdpRequestMessage({}, false).back(), 0x00);
 }
@@ -92,7 +91,8 @@ TEST_F(SdpQueryTest, ThreeServicesInArrivalOrderAndTheDialogCloses) {
   EXPECT_TRUE(sdp_.Visible());
   EXPECT_EQ(windows_added_, 1);
   EXPECT_EQ(sdp_.LStatus.Caption(), "Baue Verbindung auf und frage nach Diensten ...");
-  for (const std::string_view name : {"Eins", "Zwei", "Drei"}) sdp_.DispatchResponse(Found(Address(1), name));
+  for (const std::string_view name : {"Eins", "Zwei", "Drei"})
+    sdp_.DispatchResponse(Found(Address(1), name));
   sdp_.DispatchResponse(Complete(Address(1), 0));
   EXPECT_FALSE(sdp_.IsBusy());
   EXPECT_EQ(sdp_.LStatus.Caption(), Ansi("Das abgefragte Gerät bietet 3 Dienst(e) an."));
@@ -109,8 +109,9 @@ TEST_F(SdpQueryTest, ThreeServicesInArrivalOrderAndTheDialogCloses) {
 TEST_F(SdpQueryTest, FailureKeepsTheOldServicesAndShowsItsText) {
   TDeviceInfo& device = AddDevice();
   device.services.push_back(Service("Alt", UuidFrom16(0x1101)));
-  for (const auto& [status, text] : {std::pair<std::uint16_t, std::string>{4, Ansi("Gerät nicht gefunden")},
-                                     {0x42, "unbekannter Fehler (0x42)"}}) {
+  for (const auto& [status, text] :
+       {std::pair<std::uint16_t, std::string>{4, Ansi("Gerät nicht gefunden")},
+        {0x42, "unbekannter Fehler (0x42)"}}) {
     ASSERT_TRUE(sdp_.StartQuery(device, true));
     sdp_.DispatchResponse(Complete(Address(1), status));
     EXPECT_EQ(sdp_.LStatus.Caption(), text);

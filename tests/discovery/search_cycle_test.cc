@@ -21,8 +21,9 @@ namespace {
 // The Inquiry Result event of `devices`: code 2, length, count, 14-byte entries.
 std::vector<std::uint8_t> InquiryResultEvent(const std::vector<TDeviceInfo>& devices,
                                              std::size_t count_byte = SIZE_MAX) {
-  std::vector<std::uint8_t> event = {0x02, static_cast<std::uint8_t>(1 + 14 * devices.size()),
-                                     static_cast<std::uint8_t>(count_byte == SIZE_MAX ? devices.size() : count_byte)};
+  std::vector<std::uint8_t> event = {
+      0x02, static_cast<std::uint8_t>(1 + 14 * devices.size()),
+      static_cast<std::uint8_t>(count_byte == SIZE_MAX ? devices.size() : count_byte)};
   for (const TDeviceInfo& device : devices) {
     event.insert(event.end(), device.address.begin(), device.address.end());
     event.push_back(device.page_scan_repetition_mode);
@@ -41,7 +42,8 @@ class AnsweringDriver final : public DiscoveryDriver {
  public:
   explicit AnsweringDriver(FakeEventLoop& loop) : loop_(loop) {}
   void SendInquiry() override { recorder.SendInquiry(); }
-  void SendRemoteNameRequest(const BD_ADDR& address, std::uint8_t repetition, std::uint8_t mode) override {
+  void SendRemoteNameRequest(const BD_ADDR& address, std::uint8_t repetition,
+                             std::uint8_t mode) override {
     recorder.SendRemoteNameRequest(address, repetition, mode);
   }
   void SendSearchFinished() override { recorder.SendSearchFinished(); }
@@ -116,19 +118,22 @@ class SearchCycleTest : public ::testing::Test {
   int duration_ = 0;
   std::vector<std::string> stored_;
   FakeDeviceConnections connections_;
-  TSearchCycle cycle_{{.loop = loop_,
-                       .converter = converter_,
-                       .pause_timer = pause_timer_,
-                       .set_status = [this](std::string text) { status_.push_back(std::move(text)); },
-                       .local_address = [this] { return local_; },
-                       .role_switch_capable = [this] { return role_switch_; },
-                       .set_inquiry_duration = [this](int seconds) { duration_ = seconds; },
-                       .store_device_name =
-                           [this](const BD_ADDR& local, const BD_ADDR& remote, std::string_view name) {
-                             stored_.push_back(AddressText(local) + "\\" + AddressText(remote) + "=" +
-                                               std::string(name));
-                           }},
-                      environment_, sdp_, driver_};
+  TSearchCycle cycle_{
+      {.loop = loop_,
+       .converter = converter_,
+       .pause_timer = pause_timer_,
+       .set_status = [this](std::string text) { status_.push_back(std::move(text)); },
+       .local_address = [this] { return local_; },
+       .role_switch_capable = [this] { return role_switch_; },
+       .set_inquiry_duration = [this](int seconds) { duration_ = seconds; },
+       .store_device_name =
+           [this](const BD_ADDR& local, const BD_ADDR& remote, std::string_view name) {
+             stored_.push_back(AddressText(local) + "\\" + AddressText(remote) + "=" +
+                               std::string(name));
+           }},
+      environment_,
+      sdp_,
+      driver_};
 };
 
 TEST_F(SearchCycleTest, InquiryAddsEveryReportedDevice) {
@@ -185,7 +190,8 @@ TEST_F(SearchCycleTest, NamesAreConvertedStoredAndPassedOn) {
   Inquiry({vornik::Found(1)});
   Name(1, "M\xC3\xBCller");
   EXPECT_EQ(environment_.DeviceNameOf(Address(1)), Ansi("Müller"));
-  EXPECT_EQ(stored_, std::vector<std::string>{"00-10-60-A3-7B-21\\00-00-00-00-00-01=" + Ansi("Müller")});
+  EXPECT_EQ(stored_,
+            std::vector<std::string>{"00-10-60-A3-7B-21\\00-00-00-00-00-01=" + Ansi("Müller")});
   ASSERT_EQ(connections_.names.size(), 1u);
   EXPECT_EQ(connections_.names[0].second, Ansi("Müller"));
   // Outside the cycle a name only updates the device.
@@ -367,8 +373,8 @@ TEST_F(SearchCycleTest, UserQueryWaitsForTheResultAndIsIgnoredDuringASearch) {
   EXPECT_EQ(Sent(), (std::vector<std::string>{"sdp 1", "finished"}));
   EXPECT_EQ(device.services.size(), 1u);
   EXPECT_EQ(status_.back(), "Bereit");
-  EXPECT_TRUE(std::find(status_.begin(), status_.end(), "Erfrage Dienste: Anna (00-00-00-00-00-01)") !=
-              status_.end());
+  EXPECT_TRUE(std::find(status_.begin(), status_.end(),
+                        "Erfrage Dienste: Anna (00-00-00-00-00-01)") != status_.end());
 }
 
 TEST_F(SearchCycleTest, QueryOfASilentDriverIsGivenUp) {

@@ -33,7 +33,8 @@ void ExpectNoTextCut(QWidget& window) {
     if (!label->isVisible() || label->wordWrap()) continue;
     EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     const QRect text(label->pos(), label->sizeHint());
-    for (const QWidget* sibling : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (const QWidget* sibling :
+         label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (sibling == label || !sibling->isVisible()) continue;
       EXPECT_FALSE(text.intersects(sibling->geometry()))
           << label->text().toStdString() << " under " << sibling->objectName().toStdString();
@@ -110,7 +111,8 @@ TEST_F(EnvironmentViewTest, DetailsDialogsShowTheirTextsWhole) {
   service_details.Show();
   QApplication::processEvents();
 
-  for (QWidget* window : {static_cast<QWidget*>(&device_view), static_cast<QWidget*>(&service_view)}) {
+  for (QWidget* window :
+       {static_cast<QWidget*>(&device_view), static_cast<QWidget*>(&service_view)}) {
     ExpectNoTextCut(*window);
     for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {
       if (!edit->isVisible()) continue;

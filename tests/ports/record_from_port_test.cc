@@ -24,11 +24,11 @@ TEST(RecordFromPortTest, TypeFollowsTheUuid) {
     Uuid uuid;
     std::uint8_t type;
   } cases[] = {
-      {UuidFrom16(0x1125), kSdpTypeHcrp},     {UuidFrom16(0x1126), kSdpTypeHcrp},
-      {UuidFrom16(0x1127), kSdpTypeHcrp},     {OwnPrinterServiceUUID, kSdpTypeRfcomm},
-      {UuidFrom16(0x1101), kSdpTypeRfcomm},   {UuidFrom16(0x1102), kSdpTypeRfcomm},
-      {UuidFrom16(0x1103), kSdpTypeRfcomm},   {UuidFrom16(0x1105), kSdpTypeObexPush},
-      {UuidFrom16(0x1108), kSdpTypeUnknown},  {OwnIdServiceUUID, kSdpTypeUnknown},
+      {UuidFrom16(0x1125), kSdpTypeHcrp},    {UuidFrom16(0x1126), kSdpTypeHcrp},
+      {UuidFrom16(0x1127), kSdpTypeHcrp},    {OwnPrinterServiceUUID, kSdpTypeRfcomm},
+      {UuidFrom16(0x1101), kSdpTypeRfcomm},  {UuidFrom16(0x1102), kSdpTypeRfcomm},
+      {UuidFrom16(0x1103), kSdpTypeRfcomm},  {UuidFrom16(0x1105), kSdpTypeObexPush},
+      {UuidFrom16(0x1108), kSdpTypeUnknown}, {OwnIdServiceUUID, kSdpTypeUnknown},
   };
   for (const auto& c : cases) {
     const std::unique_ptr<SDPRecord> record = RecordFromPort(Port(c.uuid));

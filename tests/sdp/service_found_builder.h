@@ -39,8 +39,14 @@ class ServiceFoundBuilder {
   ServiceFoundBuilder& Fixed(std::uint32_t handle, const BD_ADDR& address, const Uuid& uuid,
                              std::uint16_t psm, std::uint16_t type, std::string_view name,
                              std::string_view description = "", std::string_view provider = "") {
-    return U32(handle).Raw(address).Raw(uuid).U16(psm).U16(type).Text(name).Text(description).Text(
-        provider);
+    return U32(handle)
+        .Raw(address)
+        .Raw(uuid)
+        .U16(psm)
+        .U16(type)
+        .Text(name)
+        .Text(description)
+        .Text(provider);
   }
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
   // The whole message: C99 header (opcode 1024) and payload.

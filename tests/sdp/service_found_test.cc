@@ -77,7 +77,8 @@ TEST_F(ServiceFoundTest, TypesWithoutAPartKeepTheRecordAndTheTypesLowByte) {
 TEST_F(ServiceFoundTest, TextsAreConvertedToAnsiAndEndAtTheirNulOrTheirLength) {
   ServiceFoundBuilder payload;
   // The name has no NUL within its length; the description carries bytes after its NUL.
-  payload.Raw(ServiceFoundBuilder().U32(1).Raw(kDevice).Raw(UuidFrom16(0x1101)).U16(3).U16(1).Bytes())
+  payload
+      .Raw(ServiceFoundBuilder().U32(1).Raw(kDevice).Raw(UuidFrom16(0x1101)).U16(3).U16(1).Bytes())
       .U16(6)
       .Raw(std::string_view("Gr\xC3\xBC\xC3\x9F"))
       .U16(4)
@@ -124,7 +125,8 @@ TEST_F(ServiceFoundTest, EveryCutMessageYieldsNothing) {
 
 TEST_F(ServiceFoundTest, ATextLongerThanTheMessageYieldsNothing) {
   ServiceFoundBuilder payload;
-  payload.Raw(ServiceFoundBuilder().U32(1).Raw(kDevice).Raw(UuidFrom16(0x1101)).U16(3).U16(1).Bytes())
+  payload
+      .Raw(ServiceFoundBuilder().U32(1).Raw(kDevice).Raw(UuidFrom16(0x1101)).U16(3).U16(1).Bytes())
       .U16(0xFFFF)
       .Raw(std::string_view("abc"));
   EXPECT_FALSE(ParseServiceFound(payload.Bytes(), converter_));
@@ -138,7 +140,8 @@ TEST_F(ServiceFoundTest, AddressIsReadOnlyFromALongEnoughPayload) {
 }
 
 TEST(SdpCompleteTest, StatusAndAddressComeFromTheirOffsets) {
-  const std::vector<std::uint8_t> payload = {0, 0, 0, 0, 0xA1, 0xC4, 0x51, 0xEE, 0x02, 0x00, 0x01, 0x02};
+  const std::vector<std::uint8_t> payload = {0,    0,    0,    0,    0xA1, 0xC4,
+                                             0x51, 0xEE, 0x02, 0x00, 0x01, 0x02};
   const std::optional<SdpCompletion> completion = ParseSdpComplete(payload);
   ASSERT_TRUE(completion);
   EXPECT_EQ(completion->address, kDevice);

@@ -82,7 +82,7 @@ TEST(ServiceTest, UnknownServicesAreThoseWithoutAnAliasOrOurPrinterUuid) {
     Uuid uuid;
     bool unknown;
   } cases[] = {
-      {UuidFrom16(0x1101), false}, {alias32, false},           {OwnPrinterServiceUUID, false},
+      {UuidFrom16(0x1101), false}, {alias32, false}, {OwnPrinterServiceUUID, false},
       {OwnIdServiceUUID, true},    {vendor, true},
   };
   for (const auto& c : cases) {
