@@ -1,5 +1,6 @@
 #include "app/program_parts.h"
 
+#include "discovery/environment_part.h"
 #include "shell/composite_parts.h"
 #include "shell/placeholder_parts.h"
 
@@ -7,7 +8,7 @@ namespace vornik {
 
 std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
   auto parts = std::make_unique<CompositeParts>();
-  parts->Add(MakeEnvironmentPlaceholder(form));
+  parts->Add(MakeEnvironmentPart(form));
   parts->Add(MakePairedDevicesPlaceholder(form));
   return parts;
 }

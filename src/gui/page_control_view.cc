@@ -20,6 +20,11 @@ void TabSheetView::resizeEvent(QResizeEvent* event) {
   model_.SetBoundsFromView({0, 0, width(), height()});
 }
 
+void TabSheetView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  model_.SetBoundsFromView({0, 0, width(), height()});
+}
+
 PageControlView::PageControlView(PageControl& model, QWidget& parent, const ViewContext& context)
     : QTabWidget(&parent), model_(model), context_(context) {
   BindControl(*this, model_);

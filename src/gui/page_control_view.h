@@ -19,6 +19,7 @@ class TabSheetView final : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   TabSheet& model_;

@@ -6,6 +6,8 @@ namespace vornik {
 
 void PageControl::InsertPage(TabSheet& page, int index) {
   Insert(page, index < 0 ? Children().size() : static_cast<std::size_t>(index));
+  // A page added to a page control that has its size already fills it at once.
+  Realign();
   if (active_ == nullptr && page.TabVisible()) Activate(&page);
 }
 

@@ -73,6 +73,10 @@ TEST_F(PageControlTest, HidingTheActiveTabOrRemovingThePageActivatesTheNextVisib
 TEST_F(PageControlTest, PagesTakeTheSizeOfThePageControl) {
   pages_.SetBounds({0, 0, 566, 420});
   EXPECT_EQ(local_.Bounds(), (Rect{0, 0, 566, 420}));
+  // A page inserted later fills the page control at once.
+  TabSheet later;
+  pages_.InsertPage(later, 0);
+  EXPECT_EQ(later.Bounds(), (Rect{0, 0, 566, 420}));
 }
 
 }  // namespace
