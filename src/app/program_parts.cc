@@ -1,5 +1,6 @@
 #include "app/program_parts.h"
 
+#include "ports/remote_services_part.h"
 #include "shell/composite_parts.h"
 #include "shell/placeholder_parts.h"
 
@@ -7,6 +8,7 @@ namespace vornik {
 
 std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
   auto parts = std::make_unique<CompositeParts>();
+  parts->Add(MakeRemoteServicesPart(form));
   parts->Add(MakeEnvironmentPlaceholder(form));
   parts->Add(MakePairedDevicesPlaceholder(form));
   return parts;
