@@ -4,6 +4,7 @@
 // and is switched off; the fake event loop makes the spooler's waits cost nothing.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,8 @@ struct Program {
     key.Create(registry, RegRoot::HKEY_LOCAL_MACHINE,
                "System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\98");
     key.WriteString("PORTNAME", "COM99");
+    key.Create(registry, RegRoot::HKEY_LOCAL_MACHINE,
+               "System\\CurrentControlSet\\Services\\Kolvo\\Devices\\LPT");
     key.Create(registry, RegRoot::HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM");
     services.Install("Spooler", ServiceState::kRunning);
     driver.Open(OpenDriverDevice(root.path(), kChannelDevice));
@@ -79,6 +82,7 @@ struct Program {
       os.InstallService(record, true);
     }
     page.LoadPortRecords();
+    if (page.Table().RowCount() != kInstalledRecords + 1 || !ui.boxes.empty()) std::abort();
     ui.on_modal = [this](Form& form) {
       form.BeginModal();
       page.AskRemoteService().CBCOM.SelectByUser(3);  // COM5
