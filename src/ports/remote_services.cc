@@ -21,6 +21,7 @@ TRemoteServices::TRemoteServices(StringGrid& grid, Button& uninstall_button,
   grid_.SetCell(0, 0, "vCOM");
   grid_.SetCell(1, 0, "Dienstname");
   grid_.SetCell(2, 0, Ansi("Gerätename"));
+  grid_.SetAccessibleName("Fremde Dienste");
 }
 
 void TRemoteServices::AddRemoteService(const TvCOMInfo& record) {
