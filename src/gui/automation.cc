@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -10,6 +11,8 @@
 #include "gui/form_view.h"
 #include "gui/screenshot.h"
 #include "platform/codepage.h"
+#include "ui/button.h"
+#include "ui/check_box.h"
 
 namespace vornik {
 namespace {
@@ -25,6 +28,30 @@ std::string Line(std::string_view name, std::string_view ansi) {
     }
   }
   return std::string(name) + "=" + value + "\n";
+}
+
+// The program's windows on screen other than the main window: its dialogs.
+std::vector<FormView*> OpenDialogs(const Form& main_window) {
+  std::vector<FormView*> dialogs;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* view = dynamic_cast<FormView*>(window);
+    if (view != nullptr && view->isVisible() && view->Model() != nullptr &&
+        view->Model() != &main_window) {
+      dialogs.push_back(view);
+    }
+  }
+  return dialogs;
+}
+
+// The control of that name in the window, searched through its containers.
+Control* FindControl(Container& container, std::string_view name) {
+  for (Control* child : container.Children()) {
+    if (child->Name() == name) return child;
+    if (auto* inner = dynamic_cast<Container*>(child)) {
+      if (Control* found = FindControl(*inner, name)) return found;
+    }
+  }
+  return nullptr;
 }
 
 std::vector<QMessageBox*> OpenMessageBoxes() {
@@ -92,6 +119,13 @@ std::string Automation::State() const {
     QString text = dialog->windowTitle() + QStringLiteral(": ") + dialog->text();
     state += "dialog=" + text.replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString() + "\n";
   }
+  for (int row = 1; row < form_.SGRemoteServices.RowCount(); ++row) {
+    if (form_.SGRemoteServices.Cell(0, row).empty()) continue;
+    state += Line("remote_row", form_.SGRemoteServices.Cell(0, row) + "|" +
+                                    form_.SGRemoteServices.Cell(1, row) + "|" +
+                                    form_.SGRemoteServices.Cell(2, row));
+  }
+  for (const FormView* dialog : OpenDialogs(form_)) state += Line("window", dialog->Model()->Name());
   state += Line("commands", std::to_string(commands_));
   return state;
 }
@@ -109,8 +143,34 @@ void Automation::Execute(const std::string& line) {
     QTimer::singleShot(0, this, [this] { form_.ExitCommand(); });
   } else if (verb == "dismiss") {
     for (QMessageBox* box : OpenMessageBoxes()) box->reject();
+  } else if (verb == "accept") {
+    for (QMessageBox* box : OpenMessageBoxes()) {
+      if (QPushButton* button = box->defaultButton()) button->click();
+    }
+  } else if (verb == "click") {
+    std::string target;
+    words >> target;
+    Click(target);
   }
   ++commands_;
+}
+
+void Automation::Click(const std::string& target) {
+  const std::size_t dot = target.find('.');
+  if (dot == std::string::npos) return;
+  const std::string window = target.substr(0, dot);
+  const std::string name = target.substr(dot + 1);
+  Form* form = window == form_.Name() ? &form_ : nullptr;
+  for (FormView* dialog : OpenDialogs(form_)) {
+    if (dialog->Model()->Name() == window) form = dialog->Model();
+  }
+  Control* control = form != nullptr ? FindControl(*form, name) : nullptr;
+  // A click may open a modal window with its own loop; this tick must return first.
+  if (auto* button = dynamic_cast<Button*>(control)) {
+    QTimer::singleShot(0, this, [button] { button->Click(); });
+  } else if (auto* box = dynamic_cast<CheckBox*>(control)) {
+    QTimer::singleShot(0, this, [box] { box->Toggle(); });
+  }
 }
 
 void Automation::TakeScreenshots(const std::filesystem::path& folder) {
@@ -132,6 +192,9 @@ void Automation::TakeScreenshots(const std::filesystem::path& folder) {
         SaveScreenshot(*view, (folder / ("notification-box-" + std::to_string(++index) + ".png")).string());
       }
     }
+  }
+  for (FormView* dialog : OpenDialogs(form_)) {
+    SaveScreenshot(*dialog, (folder / ("dialog-" + dialog->Model()->Name() + ".png")).string());
   }
   index = 0;
   for (QMessageBox* box : OpenMessageBoxes()) {
