@@ -41,7 +41,6 @@ class NoApplications final : public ApplicationStarter {
 class NoTree final : public DeviceTree {
  public:
   void ClearPortName(std::string_view) override {}
-  void UpdateButtons() override {}
   void Repaint() override {}
 };
 class Service final : public TreeService {

@@ -11,7 +11,8 @@ TFAskRemoteService::TFAskRemoteService(std::function<bool()> role_switch_capable
     : Form("FAskRemoteService"), role_switch_capable_(std::move(role_switch_capable)) {
   SetBorderStyle(BorderStyle::kDialog);
   SetPosition(FormPosition::kScreenCenter);
-  SetBounds({0, 0, 286, 189});
+  // The size the main window's layout gives the dialog unless it stored another.
+  SetBounds({0, 0, 290, 160});
   SetCaption("Fremden Dienst installieren");
   CBCOM.SetBounds({8, 8, 265, 21});
   CBCOM.SetAccessibleName("Schnittstelle");

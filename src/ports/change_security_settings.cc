@@ -30,7 +30,8 @@ TFChangeSecuritySettings::TFChangeSecuritySettings(const DeviceNames& names,
       names_(names),
       role_switch_capable_(std::move(role_switch_capable)) {
   SetBorderStyle(BorderStyle::kDialog);
-  SetBounds({0, 0, 343, 216});
+  // The size the main window's layout gives the dialog unless it stored another.
+  SetBounds({0, 0, 343, 186});
   SetCaption("Eigenschaften");
   Label1.SetBounds({8, 8, 313, 20});
   Label1.SetAutoSize(false);
@@ -38,9 +39,9 @@ TFChangeSecuritySettings::TFChangeSecuritySettings(const DeviceNames& names,
   Label1.SetCaption(Ansi("Einstellungen für den fremden Dienst:"));
   EName.SetBounds({8, 32, 313, 21});
   EName.SetAccessibleName(Label1.Caption());
-  Label2.SetBounds({8, 64, 0, 13});
+  Label2.SetBounds({8, 62, 0, 13});
   Label2.SetCaption("an");
-  ECOM.SetBounds({24, 64, 49, 21});
+  ECOM.SetBounds({24, 60, 49, 21});
   ECOM.SetAccessibleName("Schnittstelle");
   for (Edit* edit : {&EName, &ECOM}) {
     edit->SetReadOnly(true);
@@ -48,7 +49,7 @@ TFChangeSecuritySettings::TFChangeSecuritySettings(const DeviceNames& names,
   }
   // The security group below the port rather than beside it, and wider than the form's design,
   // so that the desktop's font does not cut the texts.
-  GBSecurity.SetBounds({8, 92, 180, 57});
+  GBSecurity.SetBounds({8, 86, 180, 57});
   GBSecurity.SetCaption("Sicherheitseinstellungen");
   CBAuthentication.SetBounds({8, 16, 160, 17});
   CBAuthentication.SetCaption("Authentifizierung");
@@ -63,9 +64,9 @@ TFChangeSecuritySettings::TFChangeSecuritySettings(const DeviceNames& names,
   BCancel.SetCaption("Abbrechen");
   BCancel.SetCancel(true);
   BCancel.SetModalResult(static_cast<int>(MsgResult::kCancel));
-  CBNokiaWorkarounds.SetBounds({8, 156, 250, 17});
+  CBNokiaWorkarounds.SetBounds({8, 146, 250, 17});
   CBNokiaWorkarounds.SetCaption(Ansi("Nokia Kompatibilitätsmodus"));
-  CBAllowRoleSwitch.SetBounds({8, 176, 250, 17});
+  CBAllowRoleSwitch.SetBounds({8, 164, 250, 17});
   CBAllowRoleSwitch.SetCaption("Role Switch erlauben");
   for (Control* control : std::initializer_list<Control*>{&Label1, &EName, &Label2, &ECOM,
                                                           &GBSecurity, &BChange, &BCancel,

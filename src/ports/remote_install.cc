@@ -27,18 +27,6 @@ constexpr std::uint32_t kNokiaMinConnectionDuration = 3000;
 
 RemoteServiceInstall::RemoteServiceInstall(const Parts& parts) : parts_(parts) {}
 
-void RemoteServiceInstall::InstallOrUninstallSelected(TreeService* selected) {
-  if (parts_.operations.RequireAdmin() && selected != nullptr) {
-    if (selected->PortName().empty()) {
-      InstallFromTree(*selected);
-    } else {
-      UninstallFromTree(*selected);
-    }
-  }
-  parts_.tree.UpdateButtons();
-  parts_.tree.Repaint();
-}
-
 void RemoteServiceInstall::UninstallFromTree(TreeService& service) {
   const std::string port = service.PortName();
   if (parts_.operations.PortStillOpen(port)) return;

@@ -68,12 +68,12 @@ class DeviceTree {
   virtual ~DeviceTree() = default;
   // No service node shows the port any longer.
   virtual void ClearPortName(std::string_view port) = 0;
-  virtual void UpdateButtons() = 0;
   virtual void Repaint() = 0;
 };
 
 // Installing a service of a remote device as a virtual port, and uninstalling it, from the
-// device tree. Everything named at construction outlives the object.
+// device tree; the tree itself chooses between the two and checks the user's rights first
+// (PortOperations::RequireAdmin). Everything named at construction outlives the object.
 //
 // User-interface thread only; the dialog, the connection test and the uninstall's spooler
 // restart run inside the calls.
@@ -100,9 +100,6 @@ class RemoteServiceInstall {
 
   explicit RemoteServiceInstall(const Parts& parts);
 
-  // The tree's install command: uninstalls a service that has a port, installs one that has
-  // none, after the rights check. `selected` is null when no service node is selected.
-  void InstallOrUninstallSelected(TreeService* selected);
   void InstallFromTree(TreeService& service);
   // No question: the tree's command is explicit enough.
   void UninstallFromTree(TreeService& service);

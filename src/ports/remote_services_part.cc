@@ -22,7 +22,6 @@ class NoApplications final : public ApplicationStarter {
 class NoDeviceTree final : public DeviceTree {
  public:
   void ClearPortName(std::string_view) override {}
-  void UpdateButtons() override {}
   void Repaint() override {}
 };
 

@@ -60,10 +60,8 @@ class RecordingApplications final : public ApplicationStarter {
 class FakeDeviceTree final : public DeviceTree {
  public:
   void ClearPortName(std::string_view port) override { cleared.emplace_back(port); }
-  void UpdateButtons() override { ++button_updates; }
   void Repaint() override { ++repaints; }
   std::vector<std::string> cleared;
-  int button_updates = 0;
   int repaints = 0;
 };
 

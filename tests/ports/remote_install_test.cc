@@ -49,7 +49,7 @@ class RemoteInstallTest : public PortsTest {
 
 TEST_F(RemoteInstallTest, ASerialPortServiceBecomesComFiveWithItsRowTreeMarkApplicationAndTest) {
   ChoosePort("COM5");
-  Page().Install().InstallOrUninstallSelected(&serial_);
+  Page().Install().InstallFromTree(serial_);
 
   const std::string guid = "{3E7A51C4-0B6D-4F2E-8C19-A4D27F60E5B2}";
   const std::vector<RegKeyContents> expected = {
@@ -92,7 +92,7 @@ TEST_F(RemoteInstallTest, ASerialPortServiceBecomesComFiveWithItsRowTreeMarkAppl
                                       {"COM5", UuidFrom16(0x1101), true}}));
   EXPECT_EQ(modal_runs_, (std::vector<std::string>{"FAskRemoteService", "FTestCon"}));
   EXPECT_EQ(driver_end_.codes(), (std::vector<std::uint32_t>{RENUMERATE_PORTS, INFORM_OF_END}));
-  EXPECT_EQ(tree_.button_updates, 1);
+  EXPECT_EQ(tree_.repaints, 1);
   EXPECT_TRUE(ui_.boxes.empty());
 }
 
@@ -195,9 +195,6 @@ TEST_F(RemoteInstallTest, EachRefusalEndsWithItsBoxAndInstallsNothing) {
        },
        false, {"Port belegt"}},
       {"a cancelled dialog", [] {}, false, {}},
-      {"no rights",
-       [this] { DeleteTree("HARDWARE\\DEVICEMAP\\SERIALCOMM"); },
-       false, {"Admin-Rechte erforderlich"}},
       {"an automatic port that is no port name",
        [this] { special_funcs_.AutoInstallOnPort = "COM5\\..\\LPT1"; },
        false, {Ansi("Ungültige Schnittstelle")}},
@@ -210,14 +207,12 @@ TEST_F(RemoteInstallTest, EachRefusalEndsWithItsBoxAndInstallsNothing) {
     ui_.boxes.clear();
     c.arrange();
     FakeTreeService service{c.printer ? HcrpService() : SerialPortService()};
-    Page().Install().InstallOrUninstallSelected(&service);
+    Page().Install().InstallFromTree(service);
     EXPECT_EQ(Captions(), c.captions);
     EXPECT_EQ(service.port, "");
     ExpectNothingInstalled();
     hcrp_supported_ = true;
     special_funcs_.AutoInstallOnPort.clear();
-    Page().Ports().SetSystemPorts("");
-    CreateKey("HARDWARE\\DEVICEMAP\\SERIALCOMM");
   }
 }
 
@@ -287,14 +282,14 @@ TEST_F(RemoteInstallTest, UninstallingFromTheTreeAsksNothingButRefusesAnOpenPort
   ASSERT_EQ(serial_.port, "COM5");
 
   open_ports_.open.insert("COM5");
-  Page().Install().InstallOrUninstallSelected(&serial_);
+  Page().Install().UninstallFromTree(serial_);
   EXPECT_EQ(Captions(), std::vector<std::string>{Ansi("Port geöffnet")});
   EXPECT_EQ(serial_.port, "COM5");
 
   open_ports_.open.clear();
   ui_.boxes.clear();
   const Milliseconds start = loop_.Now();
-  Page().Install().InstallOrUninstallSelected(&serial_);
+  Page().Install().UninstallFromTree(serial_);
   EXPECT_TRUE(ui_.boxes.empty());
   EXPECT_EQ(serial_.port, "");
   EXPECT_FALSE(KeyExists(std::string(kComList) + "\\4"));

@@ -30,6 +30,9 @@ class PortsGuiTest : public PortsTest {
     QApplication::processEvents();
     for (const QWidget* widget : view.findChildren<QWidget*>()) {
       if (!widget->isVisible()) continue;
+      const QRect inside = QRect(widget->mapTo(&view, QPoint(0, 0)), widget->size());
+      EXPECT_TRUE(view.rect().contains(inside))
+          << name << ": " << widget->objectName().toStdString() << " lies outside the window";
       if (widget->focusPolicy() != Qt::NoFocus) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(
             const_cast<QWidget*>(widget));
