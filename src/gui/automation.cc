@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <algorithm>
+#include <QPushButton>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -12,6 +13,8 @@
 #include "gui/screenshot.h"
 #include "platform/codepage.h"
 #include "ui/tree_view.h"
+#include "ui/button.h"
+#include "ui/check_box.h"
 
 namespace vornik {
 namespace {
@@ -27,6 +30,17 @@ std::string Line(std::string_view name, std::string_view ansi) {
     }
   }
   return std::string(name) + "=" + value + "\n";
+}
+
+// The control of that name in the window, searched through its containers.
+Control* FindControl(Container& container, std::string_view name) {
+  for (Control* child : container.Children()) {
+    if (child->Name() == name) return child;
+    if (auto* inner = dynamic_cast<Container*>(child)) {
+      if (Control* found = FindControl(*inner, name)) return found;
+    }
+  }
+  return nullptr;
 }
 
 std::vector<QMessageBox*> OpenMessageBoxes() {
@@ -73,11 +87,14 @@ std::string TreeLines(const std::vector<std::unique_ptr<TreeNode>>& nodes) {
 
 // The program's own windows on screen other than the main window and the notification boxes:
 // its dialogs.
-std::vector<FormView*> OpenDialogs(const TForm1& form, const std::vector<TFMBox*>& boxes) {
+std::vector<FormView*> OpenDialogs(TForm1& form) {
+  std::vector<TFMBox*> boxes;
+  if (DriverNotifications* notifications = form.Notifications()) boxes = notifications->OpenBoxes();
   std::vector<FormView*> dialogs;
   for (QWidget* window : QApplication::topLevelWidgets()) {
     auto* view = dynamic_cast<FormView*>(window);
-    if (view == nullptr || !view->isVisible() || view->Model() == &form) continue;
+    if (view == nullptr || !view->isVisible() || view->Model() == nullptr) continue;
+    if (view->Model() == &form) continue;
     if (std::find(boxes.begin(), boxes.end(), view->Model()) != boxes.end()) continue;
     dialogs.push_back(view);
   }
@@ -133,8 +150,9 @@ std::string Automation::State() const {
   if (DriverNotifications* notifications = form_.Notifications()) boxes = notifications->OpenBoxes();
   state += Line("boxes", std::to_string(boxes.size()));
   for (const TFMBox* box : boxes) state += Line("box", box->Label1.Caption());
-  for (const FormView* window : OpenDialogs(form_, boxes)) {
+  for (const FormView* window : OpenDialogs(form_)) {
     state += Line("window", window->Model()->Caption());
+    state += Line("window", window->Model()->Name());
   }
   if (const TreeView* tree = FindTree(form_)) state += TreeLines(tree->Nodes());
   const std::vector<QMessageBox*> dialogs = OpenMessageBoxes();
@@ -142,6 +160,12 @@ std::string Automation::State() const {
   for (const QMessageBox* dialog : dialogs) {
     QString text = dialog->windowTitle() + QStringLiteral(": ") + dialog->text();
     state += "dialog=" + text.replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString() + "\n";
+  }
+  for (int row = 1; row < form_.SGRemoteServices.RowCount(); ++row) {
+    if (form_.SGRemoteServices.Cell(0, row).empty()) continue;
+    state += Line("remote_row", form_.SGRemoteServices.Cell(0, row) + "|" +
+                                    form_.SGRemoteServices.Cell(1, row) + "|" +
+                                    form_.SGRemoteServices.Cell(2, row));
   }
   state += Line("commands", std::to_string(commands_));
   return state;
@@ -170,9 +194,15 @@ void Automation::Execute(const std::string& line) {
     // A menu command may run a modal dialog; this tick must return first.
     QTimer::singleShot(0, this, [this, caption = Ansi(caption)] { ChooseMenuItem(caption); });
   } else if (verb == "close-windows") {
-    std::vector<TFMBox*> boxes;
-    if (DriverNotifications* notifications = form_.Notifications()) boxes = notifications->OpenBoxes();
-    for (FormView* window : OpenDialogs(form_, boxes)) window->Model()->Close();
+    for (FormView* window : OpenDialogs(form_)) window->Model()->Close();
+  } else if (verb == "accept") {
+    for (QMessageBox* box : OpenMessageBoxes()) {
+      if (QPushButton* button = box->defaultButton()) button->click();
+    }
+  } else if (verb == "click") {
+    std::string target;
+    words >> target;
+    Click(target);
   }
   ++commands_;
 }
@@ -188,6 +218,24 @@ void Automation::ChooseMenuItem(const std::string& caption) {
       menu->ClickItem(i);
       return;
     }
+  }
+}
+
+void Automation::Click(const std::string& target) {
+  const std::size_t dot = target.find('.');
+  if (dot == std::string::npos) return;
+  const std::string window = target.substr(0, dot);
+  const std::string name = target.substr(dot + 1);
+  Form* form = window == form_.Name() ? &form_ : nullptr;
+  for (FormView* dialog : OpenDialogs(form_)) {
+    if (dialog->Model()->Name() == window) form = dialog->Model();
+  }
+  Control* control = form != nullptr ? FindControl(*form, name) : nullptr;
+  // A click may open a modal window with its own loop; this tick must return first.
+  if (auto* button = dynamic_cast<Button*>(control)) {
+    QTimer::singleShot(0, this, [button] { button->Click(); });
+  } else if (auto* box = dynamic_cast<CheckBox*>(control)) {
+    QTimer::singleShot(0, this, [box] { box->Toggle(); });
   }
 }
 
@@ -211,10 +259,8 @@ void Automation::TakeScreenshots(const std::filesystem::path& folder) {
       }
     }
   }
-  std::vector<TFMBox*> boxes;
-  if (DriverNotifications* notifications = form_.Notifications()) boxes = notifications->OpenBoxes();
-  for (FormView* window : OpenDialogs(form_, boxes)) {
-    SaveScreenshot(*window, (folder / ("window-" + window->objectName().toStdString() + ".png")).string());
+  for (FormView* window : OpenDialogs(form_)) {
+    SaveScreenshot(*window, (folder / ("window-" + window->Model()->Name() + ".png")).string());
   }
   index = 0;
   for (QMessageBox* box : OpenMessageBoxes()) {

@@ -17,19 +17,23 @@ namespace vornik {
 // - <dir>/state.txt is rewritten (in one step) when what it shows has changed: lines NAME=VALUE
 //   in UTF-8 with line breaks in values written as "\n": visible, page, address, local_name,
 //   revision, firmware, version, status, help, notification boxes ("boxes" and one "box" line
-//   each), open message boxes ("dialogs" and one "dialog" line each), and "commands", the number
-//   of commands carried out so far.
+//   each), open message boxes ("dialogs" and one "dialog" line each), the rows of "Fremde
+//   Dienste" ("remote_row=PORT|SERVICE|DEVICE" each), the program's open windows besides the
+//   main window ("window=NAME" each), and "commands", the number of commands carried out so far.
 // - <dir>/command, when it exists, is taken (read and removed) and its lines are carried out:
-//     screenshots DIR   every page of the main window, every notification box and every open
-//                       message box as PNG files in DIR
+//     screenshots DIR   every page of the main window, every notification box, every open
+//                       window ("window-NAME.png") and every open message box as PNG files in DIR
 //     exit-question     the tray menu's "Beenden" (its question stays open)
 //     dismiss           closes the open message boxes as their close button would
 //     select TEXT       selects the node of the device tree with this text, as a click would
 //     menu CAPTION      opens the tree's context menu on the selected node and chooses the item
 //     close-windows     closes the program's open dialogs as their title bar would
-// The state also lists the open dialogs ("window" lines with their titles) and the device tree
-// ("node" lines for devices, "service" lines for their services: text|image|state image).
-// Screenshots include the open dialogs as window-NAME.png.
+//     accept            presses the default button of the open message boxes
+//     click WIN.CTRL    clicks the button, or toggles the check box, CTRL of the open window WIN
+//                       (the main window is "Form1")
+// The state also lists the open dialogs ("window" lines, one with the title and one with the
+// name of each) and the device tree ("node" lines for devices, "service" lines for their
+// services: text|image|state image).
 //
 // User-interface thread only; the main window outlives the object.
 class Automation final : public QObject {
@@ -40,6 +44,7 @@ class Automation final : public QObject {
   void Tick();
   std::string State() const;
   void Execute(const std::string& line);
+  void Click(const std::string& target);
   void TakeScreenshots(const std::filesystem::path& folder);
   void ChooseMenuItem(const std::string& caption);
 
