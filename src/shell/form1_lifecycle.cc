@@ -21,7 +21,8 @@ constexpr std::uint16_t kHciReadLocalName = 0x0C14;
 constexpr std::uint16_t kHciReadRevisionInformation = 0xFC0F;
 constexpr std::uint16_t kHciReadLocalSupportedFeatures = 0x1003;
 
-constexpr std::uint32_t kSystemPortsBufferSize = 4096;
+// The driver fills at most this many bytes and its NUL into the 4096 bytes it is given.
+constexpr std::uint32_t kSystemPortsSize = 4095;
 
 }  // namespace
 
@@ -82,7 +83,7 @@ void TForm1::ShowServiceLink() {
 void TForm1::ReadSystemPorts() {
   OsSpecific* os = GetOsSpecific();
   std::string ports;
-  if (os != nullptr && os->GetSystemPorts(driver_, kSystemPortsBufferSize, &ports)) {
+  if (os != nullptr && os->GetSystemPorts(driver_, kSystemPortsSize, &ports)) {
     parts_->SetSystemPorts(ports);
     return;
   }
