@@ -12,6 +12,7 @@
 #include "connections/rate_format.h"
 #include "connections/vcom_status.h"
 #include "platform/event_loop.h"
+#include "ports/port_seams.h"
 #include "shell/animated_tray_icons.h"
 #include "ui/string_grid.h"
 #include "ui/timer.h"
@@ -25,7 +26,7 @@ namespace vornik {
 //
 // The grid, driver, device list and tray animation are not owned and outlive the table; the rows
 // and the timer are owned. User-interface thread only.
-class TPerformance {
+class TPerformance final : public OpenPortQuery {
  public:
   // The filler column's width: a width no screen exceeds, so the filler always reaches the
   // grid's right edge.
@@ -42,7 +43,7 @@ class TPerformance {
   bool UpdatesRunning() const { return timer_.Enabled(); }
 
   // While the driver reports the port in use.
-  bool IsPortOpen(std::string_view port_name) const { return RowOfPort(port_name) != -1; }
+  bool IsPortOpen(std::string_view port_name) const override { return RowOfPort(port_name) != -1; }
   bool HasConnectionTo(const BD_ADDR& address) const;
   // A name that arrived for `address`; an empty name changes nothing.
   void UpdateDeviceName(const BD_ADDR& address, const std::string& name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "ports/port_seams.h"
 #include "ports/process_starter.h"
 #include "sdp/uuid.h"
 
@@ -25,7 +26,7 @@ std::string UuidKeyText(const Uuid& uuid);
 // waited for and not kept.
 //
 // `registry` and `starter` outlive the object. User-interface thread only.
-class LocalApplications {
+class LocalApplications final : public ApplicationStarter {
  public:
   static constexpr std::string_view kPortPlaceholder = "($PORTNAME)";
 
@@ -34,7 +35,7 @@ class LocalApplications {
 
   // True when an application was started for the port; false when none is configured, the port
   // name is not a port's, or the program could not be started.
-  bool StartApplication(std::string_view port_name, const Uuid& uuid, bool remote);
+  bool StartApplication(std::string_view port_name, const Uuid& uuid, bool remote) override;
 
  private:
   Registry& registry_;

@@ -5,15 +5,13 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "autostart/probe_runs.h"
 #include "platform/registry.h"
 #include "platform/root_dir.h"
 #include "platform/temp_root.h"
@@ -211,20 +209,6 @@ class SpawnedApplicationTest : public LocalApplicationsTest {
   SpawnedApplicationTest() { ::setenv("VORNIK_PROBE_DIR", probe_dir_.path().c_str(), 1); }
   ~SpawnedApplicationTest() override { ::unsetenv("VORNIK_PROBE_DIR"); }
 
-  // The probe's recorded arguments; empty when it has not written them within a time that only
-  // keeps a broken test from hanging.
-  std::vector<std::string> RecordedArguments() const {
-    const std::filesystem::path file = probe_dir_.path() / "args";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
   TempRoot probe_dir_;
   SpawningProcessStarter spawner_;
   LocalApplications spawning_{registry_, root_.path(), spawner_};
@@ -237,8 +221,8 @@ TEST_F(SpawnedApplicationTest, OddProgramPathAndArgumentsReachTheProgramUnchange
   ConfigureOwnSerial(odd.string(), "$(touch hacked)#a b#'q'#($PORTNAME)");
 
   ASSERT_TRUE(spawning_.StartApplication("COM6", UuidFrom16(0x1101), false));
-  EXPECT_THAT(RecordedArguments(),
-              ElementsAre(odd.string(), "$(touch hacked)", "a b", "'q'", Device("COM6")));
+  EXPECT_THAT(testing::ProbeRuns(probe_dir_.path(), 1),
+              ElementsAre(ElementsAre(odd.string(), "$(touch hacked)", "a b", "'q'", Device("COM6"))));
   EXPECT_FALSE(std::filesystem::exists("hacked"));
   EXPECT_FALSE(std::filesystem::exists(probe_dir_.path() / "hacked"));
 }

@@ -1,5 +1,5 @@
 // A stand-in for an application that the program starts on a port: it records its argument
-// vector in $VORNIK_PROBE_DIR/args (one argument a line, written in one step), and when its last
+// vector in $VORNIK_PROBE_DIR/args-PID (one argument a line, written in one step), and when its last
 // argument names a device that can be opened, it echoes everything it reads there until the
 // port closes.
 
@@ -18,8 +18,9 @@ namespace {
 void RecordArguments(int argc, char** argv) {
   const char* dir = std::getenv("VORNIK_PROBE_DIR");
   if (dir == nullptr || *dir == '\0') return;
-  const std::filesystem::path file = std::filesystem::path(dir) / "args";
-  const std::filesystem::path partial = std::filesystem::path(dir) / "args.partial";
+  const std::string pid = std::to_string(::getpid());
+  const std::filesystem::path file = std::filesystem::path(dir) / ("args-" + pid);
+  const std::filesystem::path partial = std::filesystem::path(dir) / ("partial-" + pid);
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     for (int i = 0; i < argc; ++i) out << argv[i] << '\n';
