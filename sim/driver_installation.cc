@@ -47,4 +47,27 @@ WinError InstallDriverKeys(Registry& registry, bool nt_family) {
   return registry.Apply(edits);
 }
 
+WinError WriteSystemPorts(Registry& registry, const std::vector<std::string>& ports) {
+  constexpr char kSerialKey[] = "\\HARDWARE\\DEVICEMAP\\SERIALCOMM";
+  constexpr char kParallelKey[] = "\\HARDWARE\\DEVICEMAP\\PARALLEL PORTS";
+  std::vector<RegEdit> edits = {
+      {RegEdit::Op::kDeleteTree, RegRoot::HKEY_LOCAL_MACHINE, kSerialKey, {}, {}},
+      {RegEdit::Op::kDeleteTree, RegRoot::HKEY_LOCAL_MACHINE, kParallelKey, {}, {}},
+      CreateKey(kSerialKey),
+      CreateKey(kParallelKey),
+  };
+  unsigned serial = 0;
+  unsigned parallel = 0;
+  for (const std::string& port : ports) {
+    if (port.starts_with("LPT")) {
+      edits.push_back(SetValue(kParallelKey, "\\Device\\Parallel" + std::to_string(parallel++),
+                               RegValue::Text("\\DosDevices\\" + port)));
+    } else {
+      edits.push_back(SetValue(kSerialKey, "\\Device\\Serial" + std::to_string(serial++),
+                               RegValue::Text(port)));
+    }
+  }
+  return registry.Apply(edits);
+}
+
 }  // namespace vornik::sim

@@ -178,7 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
         Request{kNt, GET_PORT_LIST, "", 4095, kErrorInvalidFunction, ""},
         Request{kVxd, GET_PORT_LIST, "", 4095, kErrorSuccess,
                 "43 4F 4D 31 2C 4C 50 54 31 2C 43 4F 4D 35 00"},
-        Request{kVxd, GET_PORT_LIST, "", 6, kErrorSuccess, "43 4F 4D 31 2C 00"},
+        Request{kVxd, GET_PORT_LIST, "", 15, kErrorSuccess,
+                "43 4F 4D 31 2C 4C 50 54 31 2C 43 4F 4D 35 00"},
+        // A cut list would name a port that is not there.
+        Request{kVxd, GET_PORT_LIST, "", 14, kErrorInsufficientBuffer, ""},
         Request{kNt, 0x222FFF, "", 0, kErrorInvalidFunction, ""},
         Request{DriverDevice::kSarnetVxd, 0x222003, "01 00 00 00", 0, kErrorSuccess, ""},
         Request{DriverDevice::kSarnetVxd, GET_VCOM_STATUS, "", 4096, kErrorInvalidFunction, ""}));
@@ -270,7 +273,18 @@ INSTANTIATE_TEST_SUITE_P(
                       CtlWords{{"stack", "maybe"}, "\"maybe\" is not busy or idle"},
                       CtlWords{{"callback", "7"}, "is not a callback number from 1 to 6"},
                       CtlWords{{"callback", "4", "1"}, "only callback 3 takes a flag"},
-                      CtlWords{{"state", "now"}, "state: wrong number of arguments"}));
+                      CtlWords{{"state", "now"}, "state: wrong number of arguments"},
+                      CtlWords{{"fail", "DIOC_KOLVO_GET_PIN", "0x1F", "always"}, ""},
+                      CtlWords{{"fail", "INQUIRY", "256"}, "is not an error number up to 255"},
+                      CtlWords{{"fail", "SDP", "4", "0"}, "is not a count from 1 to 65535"},
+                      CtlWords{{"fail", "FORMAT_DISK", "5"}, "is not a device-control request"},
+                      CtlWords{{"rename", "00-0A-3A-12-34-56", "Anna's Handy"}, ""},
+                      CtlWords{{"class", "00-0A-3A-12-34-56", "0x1000000"},
+                               "is not a Class of Device"},
+                      CtlWords{{"connect", "00-0A-3A-12-34-56", "COM99"},
+                               "\"COM99\" is not a port name"},
+                      CtlWords{{"traffic", "COM5", "sideways", "10"}, "is not in or out"},
+                      CtlWords{{"traffic", "LPT2", "out", "0"}, ""}));
 
 }  // namespace
 }  // namespace vornik::sim::testing
