@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -10,6 +12,8 @@
 #include "gui/form_view.h"
 #include "gui/screenshot.h"
 #include "platform/codepage.h"
+#include "ui/button.h"
+#include "ui/combo_box.h"
 
 namespace vornik {
 namespace {
@@ -35,6 +39,38 @@ std::vector<QMessageBox*> OpenMessageBoxes() {
     }
   }
   return boxes;
+}
+
+// The windows that a command or a screenshot may name: the main window and the program's dialogs
+// by their layout sections.
+constexpr std::string_view kDialogSections[] = {"ChangeSecuritySettings", "TestCon", "AskOwnWin",
+                                                "AskRemoteWin", "SDPWin2"};
+
+// The control named `name` in `container` or below it; null when there is none.
+Control* FindControl(Container& container, std::string_view name) {
+  for (Control* child : container.Children()) {
+    if (child->Name() == name) return child;
+    if (auto* inner = dynamic_cast<Container*>(child)) {
+      if (Control* found = FindControl(*inner, name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// A grid's row as one value, its cells joined by "|".
+std::string GridRow(const StringGrid& grid, int row, int columns) {
+  std::string text;
+  for (int col = 0; col < columns; ++col) text += (col == 0 ? "" : "|") + grid.Cell(col, row);
+  return text;
+}
+
+const char* TraySetName(TrayIconSet set) {
+  switch (set) {
+    case TrayIconSet::kIdle: return "idle";
+    case TrayIconSet::kConnected: return "connected";
+    case TrayIconSet::kActive: return "active";
+  }
+  return "";
 }
 
 }  // namespace
@@ -92,8 +128,28 @@ std::string Automation::State() const {
     QString text = dialog->windowTitle() + QStringLiteral(": ") + dialog->text();
     state += "dialog=" + text.replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString() + "\n";
   }
+  for (int row = 1; row < form_.SGOwnServices.RowCount(); ++row) {
+    state += Line("own", GridRow(form_.SGOwnServices, row, 2));
+  }
+  for (int row = form_.SGPerformance.FixedRows(); row < form_.SGPerformance.RowCount(); ++row) {
+    state += Line("connection", GridRow(form_.SGPerformance, row, 8));
+  }
+  if (const std::optional<TrayIconSet> set = form_.TrayAnimation().current_set()) {
+    state += Line("tray", TraySetName(*set));
+  }
+  for (const std::string_view section : kDialogSections) {
+    if (const Form* window = Window(section); window != nullptr && window->Visible()) {
+      state += Line("window", section);
+    }
+  }
   state += Line("commands", std::to_string(commands_));
   return state;
+}
+
+Form* Automation::Window(std::string_view section) const {
+  if (section == "MainWin") return &form_;
+  ShellParts* parts = form_.Parts();
+  return parts != nullptr ? parts->LayoutWindow(section) : nullptr;
 }
 
 void Automation::Execute(const std::string& line) {
@@ -109,6 +165,26 @@ void Automation::Execute(const std::string& line) {
     QTimer::singleShot(0, this, [this] { form_.ExitCommand(); });
   } else if (verb == "dismiss") {
     for (QMessageBox* box : OpenMessageBoxes()) box->reject();
+  } else if (verb == "click" || verb == "choose") {
+    std::string section;
+    std::string name;
+    std::string item;
+    words >> section >> name;
+    std::getline(words >> std::ws, item);
+    Form* window = Window(section);
+    Control* control = window != nullptr ? FindControl(*window, name) : nullptr;
+    // A click may open a dialog that runs its own loop; this tick must return first.
+    if (auto* button = dynamic_cast<Button*>(control); button != nullptr && verb == "click") {
+      QTimer::singleShot(0, this, [button] { button->Click(); });
+    } else if (auto* box = dynamic_cast<ComboBox*>(control); box != nullptr && verb == "choose") {
+      const auto& items = box->Items();
+      const auto found = std::find(items.begin(), items.end(), Ansi(item));
+      if (found != items.end()) box->SelectByUser(static_cast<int>(found - items.begin()));
+    }
+  } else if (verb == "tray-shot") {
+    std::string file;
+    words >> file;
+    TakeTrayShot(file);
   }
   ++commands_;
 }
@@ -133,10 +209,35 @@ void Automation::TakeScreenshots(const std::filesystem::path& folder) {
       }
     }
   }
+  for (const std::string_view section : kDialogSections) {
+    const Form* window = Window(section);
+    if (window == nullptr || !window->Visible()) continue;
+    if (FormView* view = FormView::Find(*window)) {
+      SaveScreenshot(*view, (folder / ("window-" + std::string(section) + ".png")).string());
+    }
+  }
   index = 0;
   for (QMessageBox* box : OpenMessageBoxes()) {
     SaveScreenshot(*box, (folder / ("message-box-" + std::to_string(++index) + ".png")).string());
   }
+}
+
+}  // namespace vornik
+
+namespace vornik {
+
+void Automation::TakeTrayShot(const std::filesystem::path& file) {
+  // The desktop's bottom right corner, where the tray host sits.
+  constexpr int kWidth = 160;
+  constexpr int kHeight = 40;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->geometry();
+  const QPixmap shot = screen->grabWindow(0, area.right() - kWidth + 1, area.bottom() - kHeight + 1,
+                                          kWidth, kHeight);
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
+  shot.save(QString::fromStdString(file.string()));
 }
 
 }  // namespace vornik

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "shell/form1.h"
 
@@ -17,13 +18,19 @@ namespace vornik {
 // - <dir>/state.txt is rewritten (in one step) when what it shows has changed: lines NAME=VALUE
 //   in UTF-8 with line breaks in values written as "\n": visible, page, address, local_name,
 //   revision, firmware, version, status, help, notification boxes ("boxes" and one "box" line
-//   each), open message boxes ("dialogs" and one "dialog" line each), and "commands", the number
-//   of commands carried out so far.
+//   each), open message boxes ("dialogs" and one "dialog" line each), one "own" line per row of
+//   the own services and one "connection" line per row of the active connections (cells joined
+//   by "|"), "tray" (the animation: idle, connected or active), one "window" line per open dialog
+//   (its layout section), and "commands", the number of commands carried out so far.
 // - <dir>/command, when it exists, is taken (read and removed) and its lines are carried out:
-//     screenshots DIR   every page of the main window, every notification box and every open
-//                       message box as PNG files in DIR
+//     screenshots DIR   every page of the main window, every open dialog, every notification box
+//                       and every open message box as PNG files in DIR
 //     exit-question     the tray menu's "Beenden" (its question stays open)
 //     dismiss           closes the open message boxes as their close button would
+//     click WINDOW NAME        clicks the button NAME of the main window ("MainWin") or of the
+//                              dialog kept under the layout section WINDOW ("AskOwnWin" …)
+//     choose WINDOW NAME ITEM  chooses the item ITEM (the rest of the line) of a combo box
+//     tray-shot FILE           the desktop's corner with the tray host as a PNG file
 //
 // User-interface thread only; the main window outlives the object.
 class Automation final : public QObject {
@@ -35,6 +42,9 @@ class Automation final : public QObject {
   std::string State() const;
   void Execute(const std::string& line);
   void TakeScreenshots(const std::filesystem::path& folder);
+  void TakeTrayShot(const std::filesystem::path& file);
+  // The main window ("MainWin") or the dialog kept under a layout section; null when none.
+  Form* Window(std::string_view section) const;
 
   TForm1& form_;
   std::filesystem::path dir_;
