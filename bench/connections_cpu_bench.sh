@@ -29,19 +29,9 @@ mkdir -p "$root" "$auto"
 pids=()
 # shellcheck source=../tests/e2e/virtual_desktop.sh
 source "$here/tests/e2e/virtual_desktop.sh"
+# shellcheck source=../tests/e2e/automation_state.sh
+source "$here/tests/e2e/automation_state.sh"
 trap 'end_started "$work"' EXIT
-fail() {
-  echo "connections_cpu_bench: $*" >&2
-  exit 1
-}
-has_state() { grep -qxF -- "$1" "$auto/state.txt" 2>/dev/null; }
-command_count=0
-automate() {
-  command_count=$((command_count + 1))
-  echo "$1" >"$auto/command.new"
-  mv "$auto/command.new" "$auto/command"
-  wait_for "has_state 'commands=$command_count'" || fail "vornik did not carry out: $1"
-}
 
 start_virtual_desktop "$work"
 phone=00-02-EE-51-C4-A1
@@ -71,10 +61,10 @@ stop_both() {
 # The first own service, made by the program, on COM3.
 start_both
 automate "click MainWin BInstallOwn"
-wait_for "has_state 'window=AskOwnWin'" || fail "the dialog did not open"
+expect_state "window=AskOwnWin"
 automate "choose AskOwnWin CBCOM COM3"
 automate "click AskOwnWin BOK"
-wait_for "has_state 'own=COM3|Serial Port'" || fail "the own service was not listed"
+expect_state "own=COM3|Serial Port"
 automate "dismiss"
 stop_both
 

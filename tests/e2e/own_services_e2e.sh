@@ -33,6 +33,8 @@ pids=()
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=virtual_desktop.sh
 source "$here/virtual_desktop.sh"
+# shellcheck source=automation_state.sh
+source "$here/automation_state.sh"
 
 # The probe ends with the test too: it is the application that vornik started.
 end_probes() {
@@ -43,38 +45,6 @@ end_probes() {
   done
 }
 trap 'end_probes; end_started "$work"' EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  if [ -f "$auto/state.txt" ]; then
-    echo "--- vornik's state:" >&2
-    cat "$auto/state.txt" >&2
-  fi
-  for log in "$work"/*.log; do
-    [ -f "$log" ] || continue
-    echo "--- $(basename "$log"):" >&2
-    tail -n 20 "$log" >&2
-  done
-  exit 1
-}
-
-has_state() { grep -qxF -- "$1" "$auto/state.txt" 2>/dev/null; }
-expect_state() { wait_for "has_state $(printf '%q' "$1")" "${2:-20}" || fail "vornik never showed: $1"; }
-# A state line that matches the extended regular expression.
-has_state_matching() { grep -qxE -- "$1" "$auto/state.txt" 2>/dev/null; }
-expect_state_matching() {
-  wait_for "has_state_matching $(printf '%q' "$1")" "${2:-20}" || fail "vornik never showed a line like: $1"
-}
-# The value of the first state line NAME=...
-state_value() { sed -n "s/^$1=//p" "$auto/state.txt" | head -n 1; }
-
-command_count=0
-automate() {
-  command_count=$((command_count + 1))
-  echo "$1" >"$auto/command.new"
-  mv "$auto/command.new" "$auto/command"
-  expect_state "commands=$command_count"
-}
 
 start_virtual_desktop "$work"
 
