@@ -43,10 +43,13 @@ class OwnServicesWindowTest : public ::testing::Test, public testing::ShellFixtu
   }
   ~OwnServicesWindowTest() override { ::unsetenv("VORNIK_PROBE_DIR"); }
 
-  std::unique_ptr<TForm1> StartWindow() {
+  std::unique_ptr<TForm1> MakeWindow() {
     ShellServices services = Services();
     services.make_parts = MakeProgramParts;
-    auto form = std::make_unique<TForm1>(services);
+    return std::make_unique<TForm1>(services);
+  }
+  std::unique_ptr<TForm1> StartWindow() {
+    auto form = MakeWindow();
     RunStartUp();
     return form;
   }
@@ -147,6 +150,32 @@ TEST_F(OwnServicesWindowTest, WithoutAnApplicationTheHintTellsToOpenThePortAndUm
             kErrorSuccess);
   ASSERT_EQ(key.ReadString("ServiceName", &raw), kErrorSuccess);
   EXPECT_EQ(raw, "M\xC3\xBCllers Port");
+}
+
+TEST_F(OwnServicesWindowTest, OwnServiceOnTheRemoteServicesPortReplacesItsRowAfterTheQuestion) {
+  ASSERT_TRUE(adapter_.ok());
+  auto form = MakeWindow();
+  TvCOMInfo remote;
+  remote.UUID = UuidFrom16(0x1103);
+  remote.ServiceName = "Dial-up networking";
+  remote.DeviceDesc = "Nokia 6310i";
+  remote.BD_ADDR = {0xA1, 0xC4, 0x51, 0xEE, 0x02, 0x00};
+  remote.PORTNAME = "COM5";
+  ASSERT_TRUE(form->GetOsSpecific()->InstallService(remote, true));
+  RunStartUp();
+  ASSERT_EQ(form->SGRemoteServices.Cell(0, 1), "COM5");
+
+  AnswerDialog("COM5 (fremd: Dial-up networking)");
+  ui.Answer(MsgResult::kYes);  // overwrite the record of COM5
+  form->BInstallOwn.Click();
+
+  ASSERT_GE(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].caption, "Port belegt");
+  EXPECT_THAT(OwnRows(*form), ElementsAre("COM5|Serial Port"));
+  EXPECT_EQ(form->SGRemoteServices.Cell(0, 1), "");
+  TvCOMInfo stored;
+  ASSERT_TRUE(form->GetOsSpecific()->GetInstallInfo("COM5", &stored));
+  EXPECT_TRUE(stored.LocalService);
 }
 
 TEST_F(OwnServicesWindowTest, CancelledDialogChangesNothing) {
