@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-targets=(link_fuzz text_fuzz scenario_fuzz reg_file_fuzz sim_c99_fuzz port_record_fuzz)
+targets=(link_fuzz text_fuzz scenario_fuzz reg_file_fuzz sim_c99_fuzz port_record_fuzz connections_fuzz)
 
 bash scripts/setup.sh
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -32,6 +32,8 @@ seed link_fuzz read_bd_addr '\x05\x03\xed\x00\x0c\x0e\x0a\x01\x09\x10\x00\x11\x2
 seed link_fuzz remote_name '\x3f\x03\xed\x00\x0e\x07\xff\x00\x11\x22\x33\x44\x55\x66Phone'
 seed link_fuzz inquiry_result '\x01\x03\xed\x00\x11\x02\x0f\x01\x11\x22\x33\x44\x55\x66\x01\x00\x00\x0c\x01\x02\x34\x12'
 seed link_fuzz hcrp '\x10\x03\xff\x00\x11\x01\x00\x00\x11\x25\x00\x00\x10\x00\x80\x00\x00\x80\x5f\x9b\x34\xfb'
+# connections_fuzz takes answers of a 2-byte length and that many bytes.
+seed connections_fuzz two_refreshes '\x28\x00\x01\x00\x00\x00\xe8\x03\x00\x00\x00\x00\x05\x00\x02\x00\x00\x00\x10\x00\x00\x00\x20\x00\x00\x00\x56\x34\x12\xef\xcd\xab\x02\x00\x00\x00\x00\x00\x01\x00\x00\x00\x08\x00\x00\x00\x00\x00\xd0\x07\x00\x00'
 seed text_fuzz mueller '\x06M\xfcller'
 seed text_fuzz umlaut '\x06\xc3\xa4bc'
 seed scenario_fuzz phone '{"adapter": {"name": "Kolvo", "pin": "0000", "system_ports": ["COM1"]},
