@@ -55,6 +55,7 @@ void ShowControlState(QWidget& widget, const Control& control, bool place) {
   }
   widget.setEnabled(control.Enabled());
   widget.setToolTip(ToQt(control.Hint()));
+  if (!control.AccessibleName().empty()) widget.setAccessibleName(ToQt(control.AccessibleName()));
 
   const Font& font = control.GetFont();
   QFont qfont = QApplication::font(&widget);

@@ -93,9 +93,17 @@ std::vector<TvCOMInfo> NtPortRecordStore::GetAllInstallInfo() {
   std::vector<std::string> com_names;
   std::vector<std::string> lpt_names;
   if (com_list.Open(registry_, RegRoot::HKEY_LOCAL_MACHINE, kNtComListKey) != kErrorSuccess ||
-      com_list.EnumerateSubkeys(&com_names) != kErrorSuccess ||
-      lpt_list.Create(registry_, RegRoot::HKEY_LOCAL_MACHINE, kNtLptListKey) != kErrorSuccess ||
-      lpt_list.EnumerateSubkeys(&lpt_names) != kErrorSuccess) {
+      com_list.EnumerateSubkeys(&com_names) != kErrorSuccess) {
+    ShowRegistryError(ui_);
+    return records;
+  }
+  // Read-only, so that a user who may only read the machine's keys gets the list; only a missing
+  // list is created, and one that this user cannot create simply holds no records.
+  const bool lpt_open =
+      lpt_list.Open(registry_, RegRoot::HKEY_LOCAL_MACHINE, kNtLptListKey) == kErrorSuccess ||
+      lpt_list.Create(registry_, RegRoot::HKEY_LOCAL_MACHINE, kNtLptListKey, RegAccess::kRead) ==
+          kErrorSuccess;
+  if (lpt_open && lpt_list.EnumerateSubkeys(&lpt_names) != kErrorSuccess) {
     ShowRegistryError(ui_);
     return records;
   }

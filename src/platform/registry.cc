@@ -19,7 +19,7 @@ namespace {
 constexpr std::int64_t kRootKeyId = 1;
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 5000;
-// A lock that SQLite reports at once instead of waiting (WAL recovery, a journal-mode change, two
+// A lock that SQLite reports at once instead of waiting (a hot journal, a journal-mode change, two
 // processes creating a fresh file) is waited out by repeating the whole call, for at most this.
 constexpr auto kRetryFor = std::chrono::seconds(30);
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
@@ -149,7 +149,8 @@ class Registry::Hive {
   Hive(const Hive&) = delete;
   Hive& operator=(const Hive&) = delete;
 
-  // Opens the file and brings it to WAL mode and the current schema; the sqlite status.
+  // Opens the file and brings it to the rollback journal and the current schema; the sqlite
+  // status.
   int Open();
   bool writable() const { return writable_; }
   sqlite3* db() const { return db_; }
@@ -201,13 +202,17 @@ int Registry::Hive::Initialize() {
   sqlite3_stmt* mode = Statement("PRAGMA journal_mode", &rc);
   if (mode == nullptr) return rc;
   rc = sqlite3_step(mode);
-  const bool wal =
+  const bool truncating =
       rc == SQLITE_ROW &&
-      sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal") == 0;
+      sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "truncate") == 0;
   sqlite3_reset(mode);
   if (rc != SQLITE_ROW) return rc;
-  if (!wal && writable_) {
-    if ((rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return rc;
+  // A rollback journal, not WAL: a reader of a WAL file must be able to create its side files in
+  // the hive's folder, which a user who may only read the machine hive cannot. The journal is
+  // truncated rather than deleted, so that a writer does not create a file in the folder anew for
+  // every change.
+  if (!truncating && writable_) {
+    if ((rc = Exec("PRAGMA journal_mode=TRUNCATE")) != SQLITE_OK) return rc;
   }
   if ((rc = Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return rc;
 

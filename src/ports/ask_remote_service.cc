@@ -14,11 +14,13 @@ TFAskRemoteService::TFAskRemoteService(std::function<bool()> role_switch_capable
   SetBounds({0, 0, 286, 189});
   SetCaption("Fremden Dienst installieren");
   CBCOM.SetBounds({8, 8, 265, 21});
-  GBSecurity.SetBounds({7, 40, 129, 57});
+  CBCOM.SetAccessibleName("Schnittstelle");
+  // Wider than the form's design, so that the desktop's font does not cut the texts.
+  GBSecurity.SetBounds({7, 40, 165, 57});
   GBSecurity.SetCaption("Sicherheitseinstellungen");
-  CBAuthentication.SetBounds({8, 16, 113, 17});
+  CBAuthentication.SetBounds({8, 16, 150, 17});
   CBAuthentication.SetCaption("Authentifizierung");
-  CBEncryption.SetBounds({8, 32, 113, 17});
+  CBEncryption.SetBounds({8, 32, 150, 17});
   CBEncryption.SetCaption(Ansi("Verschlüsselung"));
   GBSecurity.Add(CBAuthentication);
   GBSecurity.Add(CBEncryption);
@@ -30,9 +32,9 @@ TFAskRemoteService::TFAskRemoteService(std::function<bool()> role_switch_capable
   BCancel.SetCaption("Abbrechen");
   BCancel.SetCancel(true);
   BCancel.SetModalResult(static_cast<int>(MsgResult::kCancel));
-  CBNokiaWorkarounds.SetBounds({15, 104, 162, 17});
+  CBNokiaWorkarounds.SetBounds({15, 104, 255, 17});
   CBNokiaWorkarounds.SetCaption(Ansi("Nokia Kompatibilitätsmodus"));
-  CBAllowRoleSwitch.SetBounds({15, 124, 162, 17});
+  CBAllowRoleSwitch.SetBounds({15, 124, 255, 17});
   CBAllowRoleSwitch.SetCaption("Role Switch erlauben");
   for (Control* control : std::initializer_list<Control*>{
            &CBCOM, &GBSecurity, &BOK, &BCancel, &CBNokiaWorkarounds, &CBAllowRoleSwitch}) {

@@ -32,23 +32,27 @@ TFChangeSecuritySettings::TFChangeSecuritySettings(const DeviceNames& names,
   SetBorderStyle(BorderStyle::kDialog);
   SetBounds({0, 0, 343, 216});
   SetCaption("Eigenschaften");
-  Label1.SetBounds({8, 8, 313, 13});
+  Label1.SetBounds({8, 8, 313, 20});
   Label1.SetAutoSize(false);
   Label1.SetWordWrap(true);
   Label1.SetCaption(Ansi("Einstellungen für den fremden Dienst:"));
   EName.SetBounds({8, 32, 313, 21});
+  EName.SetAccessibleName(Label1.Caption());
   Label2.SetBounds({8, 64, 0, 13});
   Label2.SetCaption("an");
   ECOM.SetBounds({24, 64, 49, 21});
+  ECOM.SetAccessibleName("Schnittstelle");
   for (Edit* edit : {&EName, &ECOM}) {
     edit->SetReadOnly(true);
     edit->SetColor(ControlColor::kMenu);
   }
-  GBSecurity.SetBounds({88, 64, 129, 57});
+  // The security group below the port rather than beside it, and wider than the form's design,
+  // so that the desktop's font does not cut the texts.
+  GBSecurity.SetBounds({8, 92, 180, 57});
   GBSecurity.SetCaption("Sicherheitseinstellungen");
-  CBAuthentication.SetBounds({8, 16, 113, 17});
+  CBAuthentication.SetBounds({8, 16, 160, 17});
   CBAuthentication.SetCaption("Authentifizierung");
-  CBEncryption.SetBounds({8, 32, 113, 17});
+  CBEncryption.SetBounds({8, 32, 160, 17});
   CBEncryption.SetCaption(Ansi("Verschlüsselung"));
   GBSecurity.Add(CBAuthentication);
   GBSecurity.Add(CBEncryption);
@@ -59,9 +63,9 @@ TFChangeSecuritySettings::TFChangeSecuritySettings(const DeviceNames& names,
   BCancel.SetCaption("Abbrechen");
   BCancel.SetCancel(true);
   BCancel.SetModalResult(static_cast<int>(MsgResult::kCancel));
-  CBNokiaWorkarounds.SetBounds({96, 128, 161, 17});
+  CBNokiaWorkarounds.SetBounds({8, 156, 250, 17});
   CBNokiaWorkarounds.SetCaption(Ansi("Nokia Kompatibilitätsmodus"));
-  CBAllowRoleSwitch.SetBounds({96, 148, 161, 17});
+  CBAllowRoleSwitch.SetBounds({8, 176, 250, 17});
   CBAllowRoleSwitch.SetCaption("Role Switch erlauben");
   for (Control* control : std::initializer_list<Control*>{&Label1, &EName, &Label2, &ECOM,
                                                           &GBSecurity, &BChange, &BCancel,

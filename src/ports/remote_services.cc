@@ -16,9 +16,12 @@ namespace vornik {
 TRemoteServices::TRemoteServices(StringGrid& grid, Button& uninstall_button,
                                  Button& properties_button, int screen_width)
     : TServices(grid, uninstall_button, screen_width), properties_button_(properties_button) {
+  // Nothing to show the properties of while the table is empty.
+  properties_button_.SetEnabled(false);
   grid_.SetCell(0, 0, "vCOM");
   grid_.SetCell(1, 0, "Dienstname");
   grid_.SetCell(2, 0, Ansi("Gerätename"));
+  grid_.SetAccessibleName("Fremde Dienste");
 }
 
 void TRemoteServices::AddRemoteService(const TvCOMInfo& record) {

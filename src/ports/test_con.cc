@@ -28,7 +28,8 @@ TFTestCon::TFTestCon(UiServices& ui, EventLoop& loop, OsSpecific& os, DriverInte
   SetBorderStyle(BorderStyle::kDialog);
   SetBounds({0, 0, 316, 152});
   SetCaption("Teste Verbindung");
-  Label1.SetBounds({8, 8, 288, 49});
+  // Taller than the form's design: the desktop's font needs four lines for the text.
+  Label1.SetBounds({8, 8, 300, 70});
   Label1.SetAutoSize(false);
   Label1.SetWordWrap(true);
   Label1.SetAnchors({.left = true, .top = true, .right = true, .bottom = false});

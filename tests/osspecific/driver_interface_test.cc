@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_driver_end.h"
 #include "platform/codepage.h"
 #include "platform/device_control_server.h"
 #include "platform/root_dir.h"
@@ -18,44 +19,6 @@ namespace vornik {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-struct Received {
-  std::uint32_t code = 0;
-  Bytes input;
-  std::uint32_t capacity = 0;
-  bool operator==(const Received&) const = default;
-};
-
-// The driver's end of COM99's requests: records each request and answers with `reply`.
-class FakeDriver {
- public:
-  explicit FakeDriver(const std::filesystem::path& root) {
-    std::uint32_t error = 0;
-    server_ = DeviceControlServer::Create(
-        DevicePath(root, "COM99.ctl"),
-        [this](std::uint32_t code, std::span<const std::uint8_t> input, std::uint32_t capacity) {
-          const std::lock_guard lock(mutex_);
-          received_.push_back({code, Bytes(input.begin(), input.end()), capacity});
-          return reply_;
-        },
-        &error);
-  }
-  bool ok() const { return server_ != nullptr; }
-  void Reply(DeviceControlReply reply) {
-    const std::lock_guard lock(mutex_);
-    reply_ = std::move(reply);
-  }
-  std::vector<Received> received() {
-    const std::lock_guard lock(mutex_);
-    return received_;
-  }
-
- private:
-  std::mutex mutex_;
-  DeviceControlReply reply_{kErrorSuccess, {}};
-  std::vector<Received> received_;
-  std::unique_ptr<DeviceControlServer> server_;  // last: its thread uses the members above
-};
 
 class DriverInterfaceTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "os_layer_fixture.h"
+#include "platform/read_only_user.h"
 
 namespace vornik {
 namespace {
@@ -129,6 +130,33 @@ TEST_F(NtPortRecordStoreTest, ListingCreatesAMissingLptList) {
   EXPECT_EQ(ListedPorts(store), std::vector<std::string>{"COM5"});
   EXPECT_TRUE(KeyExists(kLptList));
   EXPECT_TRUE(ui_.boxes.empty());
+}
+
+// A user without administrator rights reads the records without the registry box, whether or
+// not the LPT list exists.
+TEST_F(NtPortRecordStoreTest, AUserWhoMayOnlyReadTheMachineKeysGetsTheList) {
+  for (const bool lpt_list : {true, false}) {
+    SCOPED_TRACE(lpt_list ? "with the LPT list" : "without the LPT list");
+    {
+      NtPortRecordStore store(registry_, ui_, false);
+      for (const char* port : {"COM5", "LPT2"}) {
+        TvCOMInfo record = SampleRecord(port);
+        ASSERT_TRUE(store.InstallService(record, true));
+      }
+      if (!lpt_list) DeleteTree(kLptList);
+    }
+    const int result = RunAsReadOnlyUser(root_.path(), [&] {
+      Registry registry(root_.path());
+      FakeUiServices ui;
+      NtPortRecordStore store(registry, ui, false);
+      const std::vector<std::string> expected =
+          lpt_list ? std::vector<std::string>{"COM5", "LPT2"} : std::vector<std::string>{"COM5"};
+      if (ListedPorts(store) != expected) return 1;
+      return ui.boxes.empty() ? 0 : 2;
+    });
+    if (result == -1) GTEST_SKIP() << "no other user can reach " << root_.path();
+    EXPECT_EQ(result, 0) << "1: wrong ports listed, 2: a box was shown";
+  }
 }
 
 TEST_F(NtPortRecordStoreTest, DeInstallAlsoDeletesThePortsTwoSystemEntries) {

@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "os_layer_fixture.h"
+#include "platform/root_dir.h"
+#include "state_write_watch.h"
 
 namespace vornik {
 namespace {
@@ -30,10 +32,14 @@ class RestartServiceTest : public OsLayerTest {
 };
 
 TEST_F(RestartServiceTest, StopsAndStartsTheSpooler) {
-  store_.Install("Spooler", ServiceState::kStopped);
+  // From a running spooler, so that a restart that only starts would write nothing.
+  store_.Install("Spooler", ServiceState::kRunning);
+  StateWriteWatch watch(RunPath(root_.path(), "services") / "spooler");
+  ASSERT_TRUE(watch.ok());
   {
     TRestartService restart(control_, loop_, ui_, RecordingSleep());
   }  // waits for the restart to end
+  EXPECT_EQ(watch.TakeWrites(), 2);  // stopped, then running
   EXPECT_EQ(Spooler(), ServiceState::kRunning);
   EXPECT_EQ(slept_, Milliseconds(0));
   EXPECT_EQ(loop_.RunUntilIdle(), 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/read_only_user.h"
 #include "platform/temp_root.h"
 
 namespace vornik {
@@ -306,6 +307,37 @@ TEST_F(RegistryTest, ADamagedHiveFileIsReported) {
   RegKey key;
   EXPECT_EQ(key.Open(registry_, kLm, ""), kErrorBadDatabase);
   EXPECT_EQ(key.Create(registry_, kCu, "Software"), kErrorSuccess);
+}
+
+// The machine hive of a user without administrator rights: another user's file in another
+// user's folder, in which this user can create no file beside the hive.
+TEST_F(RegistryTest, AHiveTheUserMayOnlyReadReadsAndRefusesEveryWriteWithAccessDenied) {
+  {
+    Registry writer(root_.path());
+    RegKey key;
+    ASSERT_EQ(key.Create(writer, kLm, "System\\Ports"), kErrorSuccess);
+    ASSERT_EQ(key.WriteString("COM1", "\\DosDevices\\COM1"), kErrorSuccess);
+  }
+  const int result = RunAsReadOnlyUser(root_.path(), [this] {
+    Registry registry(root_.path());
+    RegKey key;
+    std::string text;
+    if (key.Open(registry, kLm, "System\\Ports") != kErrorSuccess) return 1;
+    if (key.ReadString("COM1", &text) != kErrorSuccess || text != "\\DosDevices\\COM1") return 2;
+    if (key.WriteString("COM2", "x") != kErrorAccessDenied) return 3;
+    RegKey full;
+    if (full.Open(registry, kLm, "System\\Ports", RegAccess::kAllAccess) != kErrorAccessDenied) {
+      return 4;
+    }
+    if (full.Create(registry, kLm, "System\\New") != kErrorAccessDenied) return 5;
+    const RegEdit edit{RegEdit::Op::kDeleteTree, kLm, "System", "", {}};
+    if (registry.Apply({&edit, 1}) != kErrorAccessDenied) return 6;
+    std::vector<RegKeyContents> tree;
+    if (registry.ReadTree(kLm, "System", &tree) != kErrorSuccess || tree.size() != 2) return 7;
+    return 0;
+  });
+  if (result == -1) GTEST_SKIP() << "no other user can reach " << root_.path();
+  EXPECT_EQ(result, 0) << "the first check that failed";
 }
 
 // Each child writes its own values into one shared key and keys of its own, starting at the same

@@ -45,11 +45,31 @@ TEST(TvCOMInfoTest, ResetKeepsPortNameDeviceNameAndTimeStampOnly) {
 
   record.Reset();
 
-  TvCOMInfo expected;
-  expected.DeviceDesc = "Nokia 6310";
-  expected.TimeStamp = "14.12.2003 09:30:15";
-  expected.PORTNAME = "COM5";
-  EXPECT_EQ(record, expected);
+  // Spelled out rather than compared with a new record, so that a wrong default shows here.
+  EXPECT_EQ(record.PSM, 0);
+  EXPECT_EQ(record.PSM_Data, 0);
+  EXPECT_EQ(record.PSM_Control, 0);
+  EXPECT_EQ(record.PSM_Notification, 0);
+  EXPECT_EQ(record.SCN, 0);
+  EXPECT_EQ(record.ID_PSM, 0);
+  EXPECT_EQ(record.UUID, Uuid{});
+  EXPECT_EQ(record.ServiceName, "");
+  EXPECT_EQ(record.ProviderName, "");
+  EXPECT_EQ(record.ServiceDescription, "");
+  EXPECT_EQ(record.BD_ADDR, (BD_ADDR{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(record.ClassOfDevice, (std::array<std::uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(record.PSPMode, 0);
+  EXPECT_EQ(record.PSRMode, 0);
+  EXPECT_EQ(record.PSMode, 0);
+  EXPECT_EQ(record.PType, 0);
+  EXPECT_FALSE(record.LocalService);
+  EXPECT_EQ(record.Security, 0u);
+  EXPECT_EQ(record.AllowRoleSwitch, 1);
+  EXPECT_EQ(record.DeviceDesc, "Nokia 6310");
+  EXPECT_EQ(record.TimeStamp, "14.12.2003 09:30:15");
+  EXPECT_EQ(record.PORTNAME, "COM5");
+  EXPECT_EQ(record.DontSendRPN, 0);
+  EXPECT_EQ(record.MinConnectionDuration, 0u);
 }
 
 }  // namespace

@@ -53,6 +53,24 @@ TEST_F(LifecycleTest, StartUpOpensTheChannelAndSendsTheStartUpRequestsInOrder) {
   EXPECT_FALSE(form->Visible()) << "the main window starts hidden";
 }
 
+TEST_F(LifecycleTest, TheSystemPortsAreReadIntoAtMost4095BytesWithTheirNul) {
+  RegKey serial;
+  ASSERT_EQ(serial.Create(registry, RegRoot::HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM"),
+            kErrorSuccess);
+  for (int n = 0; n < 600; ++n) {
+    ASSERT_EQ(serial.WriteString("Serial" + std::to_string(n), "COM" + std::to_string(1000 + n)),
+              kErrorSuccess);
+  }
+  auto form = MakeForm();
+  RunStartUp();
+  const auto it = std::ranges::find_if(
+      log, [](const std::string& entry) { return entry.starts_with("SetSystemPorts "); });
+  ASSERT_NE(it, log.end());
+  const std::string ports = it->substr(std::string_view("SetSystemPorts ").size());
+  EXPECT_EQ(ports.size(), 4094u);
+  EXPECT_TRUE(ports.starts_with("COM1000,COM1001,"));
+}
+
 TEST_F(LifecycleTest, MessagesFromTheDriverReachTheHandlers) {
   FakeAdapter adapter(root.path());
   auto form = MakeForm();
