@@ -73,7 +73,14 @@ TPerformance::TPerformance(StringGrid& grid, EventLoop& loop, ConnectionsDriver&
   }
   // The form's grid has two columns more than the table uses.
   grid_.SetColCount(grid_.ColCount() - 2);
+  // Wider than the form's design, so that the desktop's font cuts neither the headers nor an
+  // address or a connected state; widths the user stored replace these when the layout loads.
+  constexpr int kWidths[] = {135, 90, 50, 140, 85, 80, 90, 75};
+  for (int col = 0; col < static_cast<int>(std::size(kWidths)); ++col) {
+    grid_.SetColWidth(col, kWidths[col]);
+  }
   grid_.SetColWidth(kFillerColumn, kFillerWidth);
+  grid_.SetAccessibleName("Aktive Verbindungen");
   timer_.on_timer = [this] { RefreshTick(); };
 }
 

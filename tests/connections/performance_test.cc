@@ -44,6 +44,7 @@ class PerformanceTest : public ::testing::Test, protected testing::PerformanceFi
 TEST_F(PerformanceTest, ConstructorWritesTheHeadersAndKeepsNineColumns) {
   EXPECT_EQ(grid.ColCount(), 9);
   EXPECT_EQ(grid.ColWidth(8), TPerformance::kFillerWidth);
+  EXPECT_GE(grid.ColWidth(3), 140) << "wide enough for a connected state";
   EXPECT_THAT(Row(0), ElementsAre(Ansi("Gerät"), "Dienst", "Port", "Status", "empfangene",
                                   "gesendete", "Empfangsrate", "Senderate"));
   EXPECT_THAT(Row(1), ElementsAre("", "", "", "", "Bytes", "Bytes", "kB/s", "kB/s"));
