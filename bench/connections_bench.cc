@@ -62,7 +62,7 @@ class NullArea final : public NotificationArea {
   bool Notify(TrayOperation /*operation*/, const TrayIconData& /*data*/) override { return true; }
 };
 
-class NamedDevices final : public DeviceConnections {
+class NamedDevices final : public ConnectedDeviceList {
  public:
   void SetConnectionState(const BD_ADDR& /*address*/, std::uint32_t /*state*/) override {}
   void ClearConnectionState(const BD_ADDR& /*address*/) override {}

@@ -36,7 +36,7 @@ class NullArea final : public NotificationArea {
   bool Notify(TrayOperation /*operation*/, const TrayIconData& /*data*/) override { return true; }
 };
 
-class NamingDevices final : public DeviceConnections {
+class NamingDevices final : public ConnectedDeviceList {
  public:
   void SetConnectionState(const BD_ADDR& /*address*/, std::uint32_t /*state*/) override {}
   void ClearConnectionState(const BD_ADDR& /*address*/) override {}

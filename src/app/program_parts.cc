@@ -1,7 +1,7 @@
 #include "app/program_parts.h"
 
 #include "connections/connections_part.h"
-#include "connections/device_connections.h"
+#include "connections/connected_device_list.h"
 #include "ports/own_services_part.h"
 #include "ports/remote_services_part.h"
 #include "shell/composite_parts.h"
@@ -11,7 +11,7 @@ namespace vornik {
 
 std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
   // No device list yet: the connections mark no device.
-  static NoDeviceConnections no_device_list;
+  static NoConnectedDeviceList no_device_list;
   auto connections = std::make_unique<ConnectionsPart>(form, no_device_list);
   auto own_services = std::make_unique<OwnServicesPart>(form, connections->Performance());
   RemoteServicesPage* remote_page = nullptr;

@@ -22,7 +22,7 @@ class ConnectionsPart::FormDriver final : public ConnectionsDriver {
   TForm1& form_;
 };
 
-ConnectionsPart::ConnectionsPart(TForm1& form, DeviceConnections& devices)
+ConnectionsPart::ConnectionsPart(TForm1& form, ConnectedDeviceList& devices)
     : form_(form),
       driver_(std::make_unique<FormDriver>(form)),
       performance_(std::make_unique<TPerformance>(form.SGPerformance, form.Loop(), *driver_,

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "connections/device_connections.h"
+#include "connections/connected_device_list.h"
 #include "connections/performance.h"
 #include "shell/shell_parts.h"
 
@@ -16,7 +16,7 @@ class TForm1;
 // `form` and `devices` outlive the part. User-interface thread only.
 class ConnectionsPart final : public ShellParts {
  public:
-  ConnectionsPart(TForm1& form, DeviceConnections& devices);
+  ConnectionsPart(TForm1& form, ConnectedDeviceList& devices);
   ~ConnectionsPart() override;
 
   TPerformance& Performance() { return *performance_; }

@@ -55,7 +55,7 @@ std::string StateText(const VcomStatusEntry& entry) {
 }
 
 TPerformance::TPerformance(StringGrid& grid, EventLoop& loop, ConnectionsDriver& driver,
-                           DeviceConnections& devices, AnimatedTrayIcons& tray,
+                           ConnectedDeviceList& devices, AnimatedTrayIcons& tray,
                            NumberSeparators separators)
     : grid_(grid),
       driver_(driver),
@@ -88,14 +88,14 @@ bool TPerformance::HasConnectionTo(const BD_ADDR& address) const {
   return std::ranges::any_of(rows_, [&](const auto& row) { return row->address == address; });
 }
 
-void TPerformance::UpdateDeviceName(const BD_ADDR& address, const std::string& name) {
+void TPerformance::UpdateDeviceName(const BD_ADDR& address, std::string_view name) {
   if (name.empty()) return;
   for (const std::unique_ptr<TPortInfo>& row : rows_) {
     if (row->address != address) continue;
-    row->device_name = name;
+    row->device_name = std::string(name);
     const int r = RowOfPort(row->port_name);
     if (r == -1) return;
-    grid_.SetCell(kDeviceColumn, r, name);
+    grid_.SetCell(kDeviceColumn, r, std::string(name));
   }
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "connections/connections_driver.h"
-#include "connections/device_connections.h"
+#include "connections/connected_device_list.h"
 #include "connections/port_info.h"
 #include "connections/rate_format.h"
 #include "connections/vcom_status.h"
@@ -33,7 +33,7 @@ class TPerformance final : public OpenPortQuery {
   static constexpr int kFillerWidth = 4096;
 
   TPerformance(StringGrid& grid, EventLoop& loop, ConnectionsDriver& driver,
-               DeviceConnections& devices, AnimatedTrayIcons& tray,
+               ConnectedDeviceList& devices, AnimatedTrayIcons& tray,
                NumberSeparators separators);
   TPerformance(const TPerformance&) = delete;
   TPerformance& operator=(const TPerformance&) = delete;
@@ -46,7 +46,7 @@ class TPerformance final : public OpenPortQuery {
   bool IsPortOpen(std::string_view port_name) const override { return RowOfPort(port_name) != -1; }
   bool HasConnectionTo(const BD_ADDR& address) const;
   // A name that arrived for `address`; an empty name changes nothing.
-  void UpdateDeviceName(const BD_ADDR& address, const std::string& name);
+  void UpdateDeviceName(const BD_ADDR& address, std::string_view name);
 
   // One refresh, as the timer runs it.
   void RefreshTick();
@@ -64,7 +64,7 @@ class TPerformance final : public OpenPortQuery {
 
   StringGrid& grid_;
   ConnectionsDriver& driver_;
-  DeviceConnections& devices_;
+  ConnectedDeviceList& devices_;
   AnimatedTrayIcons& tray_;
   NumberSeparators separators_;
   std::vector<std::unique_ptr<TPortInfo>> rows_;

@@ -33,7 +33,7 @@ class ConnectionsPartTest : public ::testing::Test, public testing::ShellFixture
     adapter_.Reply(GET_VCOM_STATUS, {kErrorSuccess, testing::VcomStatusBytes(driver_time, entries)});
   }
 
-  NoDeviceConnections devices_;
+  NoConnectedDeviceList devices_;
   testing::FakeAdapter adapter_{root.path()};
   ConnectionsPart* part_ = nullptr;
 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "connections/connections_driver.h"
-#include "connections/device_connections.h"
+#include "connections/connected_device_list.h"
 #include "connections/performance.h"
 #include "connections/vcom_status_bytes.h"
 #include "platform/fake_event_loop.h"
@@ -37,7 +37,7 @@ class FakeConnectionsDriver final : public ConnectionsDriver {
 };
 
 // A device list that records what it is told and knows the names the test gives it.
-class RecordingDevices final : public DeviceConnections {
+class RecordingDevices final : public ConnectedDeviceList {
  public:
   void SetConnectionState(const BD_ADDR& address, std::uint32_t state) override {
     log.push_back("state " + AddressText(address) + " " + std::to_string(state));

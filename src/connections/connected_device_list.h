@@ -12,9 +12,9 @@ namespace vornik {
 // not know are ignored by the state calls.
 //
 // User-interface thread only.
-class DeviceConnections {
+class ConnectedDeviceList {
  public:
-  virtual ~DeviceConnections() = default;
+  virtual ~ConnectedDeviceList() = default;
 
   // The connection state of a port of the device (VcomState), plus 0x10000 while data flows on a
   // connected port.
@@ -31,7 +31,7 @@ class DeviceConnections {
 };
 
 // A program without a device list: nothing is marked and no name is known.
-class NoDeviceConnections final : public DeviceConnections {
+class NoConnectedDeviceList final : public ConnectedDeviceList {
  public:
   void SetConnectionState(const BD_ADDR& /*address*/, std::uint32_t /*state*/) override {}
   void ClearConnectionState(const BD_ADDR& /*address*/) override {}
