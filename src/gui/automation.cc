@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <algorithm>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -12,9 +14,10 @@
 #include "gui/form_view.h"
 #include "gui/screenshot.h"
 #include "platform/codepage.h"
-#include "ui/tree_view.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
+#include "ui/combo_box.h"
+#include "ui/tree_view.h"
 
 namespace vornik {
 namespace {
@@ -101,6 +104,27 @@ std::vector<FormView*> OpenDialogs(TForm1& form) {
   return dialogs;
 }
 
+// The windows that a command or a screenshot may name by their layout sections, besides the main
+// window ("MainWin").
+constexpr std::string_view kDialogSections[] = {"ChangeSecuritySettings", "TestCon", "AskOwnWin",
+                                                "AskRemoteWin", "SDPWin2"};
+
+// A grid's row as one value, its cells joined by "|".
+std::string GridRow(const StringGrid& grid, int row, int columns) {
+  std::string text;
+  for (int col = 0; col < columns; ++col) text += (col == 0 ? "" : "|") + grid.Cell(col, row);
+  return text;
+}
+
+const char* TraySetName(TrayIconSet set) {
+  switch (set) {
+    case TrayIconSet::kIdle: return "idle";
+    case TrayIconSet::kConnected: return "connected";
+    case TrayIconSet::kActive: return "active";
+  }
+  return "";
+}
+
 }  // namespace
 
 Automation::Automation(TForm1& form, std::filesystem::path dir) : form_(form), dir_(std::move(dir)) {
@@ -167,8 +191,28 @@ std::string Automation::State() const {
                                     form_.SGRemoteServices.Cell(1, row) + "|" +
                                     form_.SGRemoteServices.Cell(2, row));
   }
+  for (int row = 1; row < form_.SGOwnServices.RowCount(); ++row) {
+    state += Line("own", GridRow(form_.SGOwnServices, row, 2));
+  }
+  for (int row = form_.SGPerformance.FixedRows(); row < form_.SGPerformance.RowCount(); ++row) {
+    state += Line("connection", GridRow(form_.SGPerformance, row, 8));
+  }
+  if (const std::optional<TrayIconSet> set = form_.TrayAnimation().current_set()) {
+    state += Line("tray", TraySetName(*set));
+  }
+  for (const std::string_view section : kDialogSections) {
+    if (const Form* window = Window(section); window != nullptr && window->Visible()) {
+      state += Line("window", section);
+    }
+  }
   state += Line("commands", std::to_string(commands_));
   return state;
+}
+
+Form* Automation::Window(std::string_view section) const {
+  if (section == "MainWin") return &form_;
+  ShellParts* parts = form_.Parts();
+  return parts != nullptr ? parts->LayoutWindow(section) : nullptr;
 }
 
 void Automation::Execute(const std::string& line) {
@@ -199,10 +243,30 @@ void Automation::Execute(const std::string& line) {
     for (QMessageBox* box : OpenMessageBoxes()) {
       if (QPushButton* button = box->defaultButton()) button->click();
     }
-  } else if (verb == "click") {
+  } else if (verb == "click" && line.find('.') != std::string::npos) {
     std::string target;
     words >> target;
     Click(target);
+  } else if (verb == "click" || verb == "choose") {
+    std::string section;
+    std::string name;
+    std::string item;
+    words >> section >> name;
+    std::getline(words >> std::ws, item);
+    Form* window = Window(section);
+    Control* control = window != nullptr ? FindControl(*window, name) : nullptr;
+    // A click may open a dialog that runs its own loop; this tick must return first.
+    if (auto* button = dynamic_cast<Button*>(control); button != nullptr && verb == "click") {
+      QTimer::singleShot(0, this, [button] { button->Click(); });
+    } else if (auto* box = dynamic_cast<ComboBox*>(control); box != nullptr && verb == "choose") {
+      const auto& items = box->Items();
+      const auto found = std::find(items.begin(), items.end(), Ansi(item));
+      if (found != items.end()) box->SelectByUser(static_cast<int>(found - items.begin()));
+    }
+  } else if (verb == "tray-shot") {
+    std::string file;
+    words >> file;
+    TakeTrayShot(file);
   }
   ++commands_;
 }
@@ -262,10 +326,31 @@ void Automation::TakeScreenshots(const std::filesystem::path& folder) {
   for (FormView* window : OpenDialogs(form_)) {
     SaveScreenshot(*window, (folder / ("window-" + window->Model()->Name() + ".png")).string());
   }
+  for (const std::string_view section : kDialogSections) {
+    const Form* window = Window(section);
+    if (window == nullptr || !window->Visible()) continue;
+    if (FormView* view = FormView::Find(*window)) {
+      SaveScreenshot(*view, (folder / ("window-" + std::string(section) + ".png")).string());
+    }
+  }
   index = 0;
   for (QMessageBox* box : OpenMessageBoxes()) {
     SaveScreenshot(*box, (folder / ("message-box-" + std::to_string(++index) + ".png")).string());
   }
+}
+
+void Automation::TakeTrayShot(const std::filesystem::path& file) {
+  // The desktop's bottom right corner, where the tray host sits.
+  constexpr int kWidth = 160;
+  constexpr int kHeight = 40;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->geometry();
+  const QPixmap shot = screen->grabWindow(0, area.right() - kWidth + 1, area.bottom() - kHeight + 1,
+                                          kWidth, kHeight);
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
+  shot.save(QString::fromStdString(file.string()));
 }
 
 }  // namespace vornik

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "shell/form1.h"
 
@@ -18,22 +19,28 @@ namespace vornik {
 //   in UTF-8 with line breaks in values written as "\n": visible, page, address, local_name,
 //   revision, firmware, version, status, help, notification boxes ("boxes" and one "box" line
 //   each), open message boxes ("dialogs" and one "dialog" line each), the rows of "Fremde
-//   Dienste" ("remote_row=PORT|SERVICE|DEVICE" each), the program's open windows besides the
-//   main window ("window=NAME" each), and "commands", the number of commands carried out so far.
+//   Dienste" ("remote_row=PORT|SERVICE|DEVICE" each), one "own" line per row of the own services
+//   and one "connection" line per row of the active connections (cells joined by "|"), "tray"
+//   (the animation: idle, connected or active), the open dialogs ("window" lines: the title, the
+//   name and, for the dialogs kept by the layout, the layout section of each), the device tree
+//   ("node" lines for devices, "service" lines for their services: text|image|state image), and
+//   "commands", the number of commands carried out so far.
 // - <dir>/command, when it exists, is taken (read and removed) and its lines are carried out:
 //     screenshots DIR   every page of the main window, every notification box, every open
-//                       window ("window-NAME.png") and every open message box as PNG files in DIR
+//                       window ("window-NAME.png", and "window-SECTION.png" for the dialogs kept
+//                       by the layout) and every open message box as PNG files in DIR
 //     exit-question     the tray menu's "Beenden" (its question stays open)
 //     dismiss           closes the open message boxes as their close button would
+//     accept            presses the default button of the open message boxes
 //     select TEXT       selects the node of the device tree with this text, as a click would
 //     menu CAPTION      opens the tree's context menu on the selected node and chooses the item
 //     close-windows     closes the program's open dialogs as their title bar would
-//     accept            presses the default button of the open message boxes
-//     click WIN.CTRL    clicks the button, or toggles the check box, CTRL of the open window WIN
-//                       (the main window is "Form1")
-// The state also lists the open dialogs ("window" lines, one with the title and one with the
-// name of each) and the device tree ("node" lines for devices, "service" lines for their
-// services: text|image|state image).
+//     click WIN.CTRL    clicks the button, or toggles the check box, CTRL of the open window named
+//                       WIN (the main window is "Form1")
+//     click WINDOW NAME        clicks the button NAME of the main window ("MainWin") or of the
+//                              dialog kept under the layout section WINDOW ("AskOwnWin" …)
+//     choose WINDOW NAME ITEM  chooses the item ITEM (the rest of the line) of a combo box
+//     tray-shot FILE           the desktop's corner with the tray host as a PNG file
 //
 // User-interface thread only; the main window outlives the object.
 class Automation final : public QObject {
@@ -47,6 +54,9 @@ class Automation final : public QObject {
   void Click(const std::string& target);
   void TakeScreenshots(const std::filesystem::path& folder);
   void ChooseMenuItem(const std::string& caption);
+  void TakeTrayShot(const std::filesystem::path& file);
+  // The main window ("MainWin") or the dialog kept under a layout section; null when none.
+  Form* Window(std::string_view section) const;
 
   TForm1& form_;
   std::filesystem::path dir_;

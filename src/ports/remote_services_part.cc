@@ -38,7 +38,7 @@ class MainWindowDeviceNames final : public DeviceNames {
 
 class RemoteServicesPart final : public ShellParts {
  public:
-  explicit RemoteServicesPart(TForm1& form) : device_names_(form) {
+  RemoteServicesPart(TForm1& form, const RemoteServicesSeams& seams) : device_names_(form) {
     OsSpecific* os = form.GetOsSpecific();
     if (os == nullptr) return;
     page_ = std::make_unique<RemoteServicesPage>(RemoteServicesEnvironment{
@@ -53,11 +53,11 @@ class RemoteServicesPart final : public ShellParts {
         .uninstall_button = form.BDeinstallRemoteService,
         .properties_button = form.BRemoteProperties,
         .screen_width = kScreenWidth,
-        .open_ports = open_ports_,
+        .open_ports = seams.open_ports != nullptr ? *seams.open_ports : open_ports_,
         .device_names = device_names_,
-        .applications = applications_,
+        .applications = seams.applications != nullptr ? *seams.applications : applications_,
         .tree = tree_,
-        .own_services = nullptr,
+        .own_services = seams.own_services,
         .special_funcs = form.SpecialFuncs(),
         .is_9x = form.Os().Is9x(),
         .role_switch_capable = [&form] { return form.RoleSwitchCapable(); },
@@ -85,6 +85,8 @@ class RemoteServicesPart final : public ShellParts {
     if (page_) page_->TestCon().HandleTestMessage(message);
   }
 
+  RemoteServicesPage* Page() { return page_.get(); }
+
  private:
   NoOpenPorts open_ports_;
   NoApplications applications_;
@@ -95,8 +97,11 @@ class RemoteServicesPart final : public ShellParts {
 
 }  // namespace
 
-std::unique_ptr<ShellParts> MakeRemoteServicesPart(TForm1& form) {
-  return std::make_unique<RemoteServicesPart>(form);
+std::unique_ptr<ShellParts> MakeRemoteServicesPart(TForm1& form, const RemoteServicesSeams& seams,
+                                                   RemoteServicesPage** page) {
+  auto part = std::make_unique<RemoteServicesPart>(form, seams);
+  if (page != nullptr) *page = part->Page();
+  return part;
 }
 
 }  // namespace vornik

@@ -22,6 +22,8 @@ class AnimatedTrayIcons {
   void SetAnimation(TrayIconSet set, int interval_ms);
 
   int frame_index() const { return frame_index_; }
+  // The animation shown; none before the first choice.
+  std::optional<TrayIconSet> current_set() const { return current_; }
   bool timer_enabled() const { return timer_ != 0; }
   int timer_interval() const { return timer_interval_; }
 

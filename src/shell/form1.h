@@ -167,6 +167,7 @@ class TForm1 final : public Form, public C99Handlers, public LinkHost {
   UiServices& Ui() const { return services_.ui; }
   Desktop& GetDesktop() const { return services_.desktop; }
   Registry& GetRegistry() const { return services_.registry; }
+  const std::filesystem::path& Root() const { return services_.root; }
   const COSVersion& Os() const { return services_.os_version; }
   OsSpecific* GetOsSpecific() { return os_specific_.GetOsSpecific(); }
   const C99Sender& Sender() const { return sender_; }

@@ -30,6 +30,8 @@ pids=()
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=virtual_desktop.sh
 source "$here/virtual_desktop.sh"
+# shellcheck source=automation_state.sh
+source "$here/automation_state.sh"
 
 trap 'end_started "$work"' EXIT
 
@@ -53,7 +55,7 @@ automate() {
   command_count=$((command_count + 1))
   echo "$1" >"$auto/command.new"
   mv "$auto/command.new" "$auto/command"
-  wait_for "[ \"\$(cat '$auto/done' 2>/dev/null)\" = $command_count ]" || fail "vornik did not carry out: $1"
+  wait_for "grep -qx 'commands=$command_count' '$auto/state.txt' 2>/dev/null" || fail "vornik did not carry out: $1"
 }
 
 start_vornik() {

@@ -3,14 +3,9 @@
 // state lands in the build folder's screenshots.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QAccessible>
 #include <QApplication>
-#include <QLabel>
-#include <filesystem>
 
-#include "gui/form_view.h"
-#include "gui/screenshot.h"
+#include "gui/checked_capture.h"
 #include "ports/ask_remote_service.h"
 #include "ports/change_security_settings.h"
 #include "ports/test_con.h"
@@ -25,37 +20,7 @@ class PortsGuiTest : public PortsTest {
  protected:
   // Shows the form's window, checks that no caption is cut, and writes its screenshot.
   void Capture(Form& form, const std::string& name) {
-    FormView view(form);
-    form.Show();
-    QApplication::processEvents();
-    for (const QWidget* widget : view.findChildren<QWidget*>()) {
-      if (!widget->isVisible()) continue;
-      const QRect inside = QRect(widget->mapTo(&view, QPoint(0, 0)), widget->size());
-      EXPECT_TRUE(view.rect().contains(inside))
-          << name << ": " << widget->objectName().toStdString() << " lies outside the window";
-      if (widget->focusPolicy() != Qt::NoFocus) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(
-            const_cast<QWidget*>(widget));
-        EXPECT_TRUE(accessible != nullptr && !accessible->text(QAccessible::Name).isEmpty())
-            << name << ": " << widget->objectName().toStdString() << " has no spoken name";
-      }
-      if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->wordWrap()) {
-        EXPECT_LE(label->heightForWidth(label->width()), label->height())
-            << name << ": " << label->objectName().toStdString() << " is cut";
-        continue;
-      }
-      const bool fixed_text = qobject_cast<const QAbstractButton*>(widget) != nullptr ||
-                              (qobject_cast<const QLabel*>(widget) != nullptr &&
-                               !qobject_cast<const QLabel*>(widget)->wordWrap());
-      if (!fixed_text) continue;
-      EXPECT_LE(widget->sizeHint().width(), widget->width())
-          << name << ": " << widget->objectName().toStdString() << " is cut";
-    }
-    const std::filesystem::path folder = VORNIK_SCREENSHOT_DIR;
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / (name + ".png");
-    ASSERT_TRUE(SaveScreenshot(view, file.string())) << file;
-    form.Hide();
+    testing::CaptureChecked(form, VORNIK_SCREENSHOT_DIR, name);
   }
 
   int argc_ = 1;
