@@ -1,6 +1,7 @@
 #include "app/program_parts.h"
 
 #include "shell/composite_parts.h"
+#include "security/security_parts.h"
 #include "shell/placeholder_parts.h"
 
 namespace vornik {
@@ -8,7 +9,7 @@ namespace vornik {
 std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
   auto parts = std::make_unique<CompositeParts>();
   parts->Add(MakeEnvironmentPlaceholder(form));
-  parts->Add(MakePairedDevicesPlaceholder(form));
+  parts->Add(MakeSecurityParts(form));
   return parts;
 }
 

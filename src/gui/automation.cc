@@ -1,7 +1,11 @@
 #include "gui/automation.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QAbstractButton>
+#include <QTableView>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -35,6 +39,43 @@ std::vector<QMessageBox*> OpenMessageBoxes() {
     }
   }
   return boxes;
+}
+
+// Windows the program opened besides the main window and the notification boxes (the driver's
+// requests, …), visible ones only, oldest first.
+std::vector<FormView*> OtherWindows(const TForm1& form) {
+  std::vector<FormView*> windows;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* view = dynamic_cast<FormView*>(window);
+    if (view == nullptr || !view->isVisible() || view->Model() == &form ||
+        dynamic_cast<TFMBox*>(view->Model()) != nullptr) {
+      continue;
+    }
+    windows.push_back(view);
+  }
+  return windows;
+}
+
+// The widget named `name` of the given type in the newest other window that has one, else in the
+// main window.
+template <typename Widget>
+Widget* FindInWindows(TForm1& form, const std::string& name) {
+  const QString object_name = QString::fromStdString(name);
+  std::vector<FormView*> windows = OtherWindows(form);
+  if (FormView* main_view = FormView::Find(form)) windows.insert(windows.begin(), main_view);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (auto* widget = (*it)->findChild<Widget*>(object_name)) return widget;
+  }
+  return nullptr;
+}
+
+std::string CellsOf(const QAbstractItemModel& model, int row) {
+  std::string cells;
+  for (int col = 0; col < model.columnCount(); ++col) {
+    if (col > 0) cells += "|";
+    cells += model.index(row, col).data().toString().toStdString();
+  }
+  return cells;
 }
 
 }  // namespace
@@ -92,6 +133,25 @@ std::string Automation::State() const {
     QString text = dialog->windowTitle() + QStringLiteral(": ") + dialog->text();
     state += "dialog=" + text.replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString() + "\n";
   }
+  const std::vector<FormView*> windows = OtherWindows(form_);
+  state += Line("windows", std::to_string(windows.size()));
+  for (FormView* window : windows) {
+    std::string line = "window=" + window->windowTitle().toStdString();
+    if (const auto* name = window->findChild<QLineEdit*>(QStringLiteral("EName"))) {
+      line += ": " + name->text().toStdString();
+    }
+    state += line + "\n";
+  }
+  if (FormView* main_view = FormView::Find(form_)) {
+    for (const QTableView* grid : main_view->findChildren<QTableView*>()) {
+      const QAbstractItemModel* model = grid->model();
+      if (model == nullptr) continue;
+      for (int row = 0; row < model->rowCount(); ++row) {
+        state += "row=" + grid->objectName().toStdString() + ":" + std::to_string(row) + ":" +
+                 CellsOf(*model, row) + "\n";
+      }
+    }
+  }
   state += Line("commands", std::to_string(commands_));
   return state;
 }
@@ -109,6 +169,42 @@ void Automation::Execute(const std::string& line) {
     QTimer::singleShot(0, this, [this] { form_.ExitCommand(); });
   } else if (verb == "dismiss") {
     for (QMessageBox* box : OpenMessageBoxes()) box->reject();
+  } else if (verb == "answer") {
+    std::string answer;
+    words >> answer;
+    const auto button = answer == "yes" ? QMessageBox::Yes : QMessageBox::No;
+    for (QMessageBox* box : OpenMessageBoxes()) {
+      if (QAbstractButton* pressed = box->button(button)) pressed->click();
+    }
+  } else if (verb == "page") {
+    int page = 0;
+    words >> page;
+    form_.PageControl1.SelectPageByUser(page);
+  } else if (verb == "type") {
+    std::string name;
+    std::string text;
+    words >> name;
+    std::getline(words >> std::ws, text);
+    if (auto* edit = FindInWindows<QLineEdit>(form_, name)) {
+      // As typed: the field's own editing, so that its limit and its change handling apply.
+      edit->setFocus();
+      edit->selectAll();
+      edit->insert(QString::fromStdString(text));
+    }
+  } else if (verb == "click") {
+    std::string name;
+    words >> name;
+    if (auto* button = FindInWindows<QAbstractButton>(form_, name)) {
+      // A modal box the click opens runs its own loop; this tick must return first.
+      QTimer::singleShot(0, button, [button] { button->click(); });
+    }
+  } else if (verb == "select") {
+    std::string name;
+    int row = 0;
+    words >> name >> row;
+    if (auto* grid = FindInWindows<QTableView>(form_, name); grid != nullptr && grid->model()) {
+      grid->setCurrentIndex(grid->model()->index(row, 0));
+    }
   }
   ++commands_;
 }
@@ -132,6 +228,9 @@ void Automation::TakeScreenshots(const std::filesystem::path& folder) {
         SaveScreenshot(*view, (folder / ("notification-box-" + std::to_string(++index) + ".png")).string());
       }
     }
+  }
+  for (FormView* window : OtherWindows(form_)) {
+    SaveScreenshot(*window, (folder / ("window-" + window->Model()->Name() + ".png")).string());
   }
   index = 0;
   for (QMessageBox* box : OpenMessageBoxes()) {

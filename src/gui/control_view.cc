@@ -55,6 +55,8 @@ void ShowControlState(QWidget& widget, const Control& control, bool place) {
   }
   widget.setEnabled(control.Enabled());
   widget.setToolTip(ToQt(control.Hint()));
+  const QString accessible_name = ToQt(control.AccessibleName());
+  if (widget.accessibleName() != accessible_name) widget.setAccessibleName(accessible_name);
 
   const Font& font = control.GetFont();
   QFont qfont = QApplication::font(&widget);

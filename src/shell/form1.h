@@ -164,6 +164,7 @@ class TForm1 final : public Form, public C99Handlers, public LinkHost {
   // For the other subsystems.
   EventLoop& Loop() const { return services_.loop; }
   UiServices& Ui() const { return services_.ui; }
+  Desktop& GetDesktop() const { return services_.desktop; }
   Registry& GetRegistry() const { return services_.registry; }
   const COSVersion& Os() const { return services_.os_version; }
   OsSpecific* GetOsSpecific() { return os_specific_.GetOsSpecific(); }

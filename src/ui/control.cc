@@ -86,6 +86,12 @@ void Control::SetHint(std::string hint) {
   NotifyChanged();
 }
 
+void Control::SetAccessibleName(std::string name) {
+  if (name == accessible_name_) return;
+  accessible_name_ = std::move(name);
+  NotifyChanged();
+}
+
 void Control::SetFont(const Font& font) {
   if (font == font_) return;
   font_ = font;

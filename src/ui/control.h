@@ -96,6 +96,10 @@ class Control {
 
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint);
+  // The ANSI name a screen reader speaks for a control whose caption does not name it (a field
+  // named by the label beside it); empty: the caption.
+  const std::string& AccessibleName() const { return accessible_name_; }
+  void SetAccessibleName(std::string name);
   const Font& GetFont() const { return font_; }
   void SetFont(const Font& font);
   ControlColor GetColor() const { return color_; }
@@ -138,6 +142,7 @@ class Control {
   std::string name_;
   std::string caption_;
   std::string hint_;
+  std::string accessible_name_;
   Rect bounds_;
   Align align_ = Align::kNone;
   Anchors anchors_;

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# End-to-end test of pairing and security on the simulated adapter, on a virtual X display:
+# - the driver asks for a PIN: the dialog names the device, the user types the PIN (with
+#   umlauts) and presses OK, and the driver pairs;
+# - the pairing shows on the page "Gekoppelte Geräte"; deleting it there removes the link key;
+# - an authorization request answered with "Nein" reaches the driver as a refusal;
+# - the settings page shows the driver's PIN, and "Übernehmen" gives the driver a new PIN and
+#   security mode;
+# - screenshots of both dialogs and both pages go to SHOT_DIR.
+#
+# vornik is read and driven through its automation seam ($VORNIK_AUTOMATION_DIR), the driver
+# through `kolvo-sim ctl`, the registry through vornik-reg.
+#
+# Usage: security_e2e.sh VORNIK KOLVO_SIM VORNIK_REG SHOT_DIR
+set -euo pipefail
+
+vornik=$1
+sim=$2
+reg=$3
+shot_dir=$4
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vornik-security-e2e-XXXXXX")
+root=$work/root
+auto=$work/automation
+mkdir -p "$root" "$auto" "$shot_dir"
+pids=()
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=virtual_desktop.sh
+source "$here/virtual_desktop.sh"
+
+trap 'end_started "$work"' EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  if [ -f "$auto/state.txt" ]; then
+    echo "--- vornik's state:" >&2
+    cat "$auto/state.txt" >&2
+  fi
+  echo "--- kolvo-sim's state:" >&2
+  "$sim" --root "$root" ctl state >&2 || true
+  for log in "$work"/*.log; do
+    [ -f "$log" ] || continue
+    echo "--- $(basename "$log"):" >&2
+    tail -n 20 "$log" >&2
+  done
+  exit 1
+}
+
+has_state() { grep -qxF -- "$1" "$auto/state.txt" 2>/dev/null; }
+expect_state() { wait_for "has_state $(printf '%q' "$1")" || fail "vornik never showed: $1"; }
+sim_has() { "$sim" --root "$root" ctl state 2>/dev/null | grep -qF -- "$1"; }
+expect_sim() { wait_for "sim_has $(printf '%q' "$1")" || fail "kolvo-sim never reported: $1"; }
+
+command_count=0
+automate() {
+  command_count=$((command_count + 1))
+  echo "$1" >"$auto/command.new"
+  mv "$auto/command.new" "$auto/command"
+  expect_state "commands=$command_count"
+}
+
+start_virtual_desktop "$work"
+
+adapter=00-1B-DC-0F-4E-27
+phone=00-0A-3A-12-34-56
+pairing_key="HKLM\\SYSTEM\\CurrentControlSet\\Services\\Kolvo\\Security\\$adapter\\$phone"
+
+cat >"$work/scenario.json" <<EOF
+{
+  "adapter": {
+    "address": "$adapter",
+    "name": "Kolvo Testkarte",
+    "firmware": "2.3.4",
+    "security_mode": 1,
+    "pin": "0815"
+  },
+  "devices": [
+    {"address": "$phone", "class": "0x5A020C", "pin": "äß12"}
+  ]
+}
+EOF
+
+export VORNIK_ROOT=$root
+export VORNIK_WINDOWS=2000
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+"$sim" --root "$root" --scenario "$work/scenario.json" >"$work/sim.log" 2>&1 &
+pids+=($!)
+wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
+
+export QT_QPA_PLATFORM=xcb
+VORNIK_AUTOMATION_DIR=$auto "$vornik" >"$work/vornik.log" 2>&1 &
+pids+=($!)
+expect_state "address=$adapter"
+
+# The PIN request: the dialog names the device by its address, the user types the PIN.
+"$sim" --root "$root" ctl pin-request "$phone" >/dev/null
+expect_state "window=Bluetooth: PIN eingeben: $phone"
+automate "type EPIN äß12"
+automate "screenshots $shot_dir"
+automate "click BOK"
+expect_state "windows=0"
+expect_sim "PIN for $phone: paired"
+
+# The simulator keeps its link keys in memory only; the key is written where the driver keeps
+# it, as the driver does after a pairing.
+"$reg" add "$pairing_key" /v LinkKey /t REG_BINARY /d 00112233445566778899AABBCCDDEEFF /f >/dev/null
+
+# The page "Gekoppelte Geräte" lists the pairing; deleting it removes the link key only.
+automate "page 4"
+expect_state "help=Hier können Sie Koppelungen löschen"
+expect_state "row=SGPairedDevices:0:|$phone"
+automate "screenshots $shot_dir"
+cp "$shot_dir/main-page-4.png" "$shot_dir/paired-devices.png"
+automate "select SGPairedDevices 0"
+automate "click BDelete"
+expect_state "dialog=Kopplung löschen: Wollen Sie die Kopplung für \"$phone \" wirklich löschen?"
+automate "answer yes"
+expect_state "row=SGPairedDevices:0:|"
+if "$reg" query "$pairing_key" /v LinkKey >/dev/null 2>&1; then
+  fail "the link key is still stored"
+fi
+
+# A second PIN request after the deletion is asked again; cancelled, the driver hears a refusal.
+"$sim" --root "$root" ctl pin-request "$phone" >/dev/null
+expect_state "window=Bluetooth: PIN eingeben: $phone"
+automate "click BCancel"
+expect_state "windows=0"
+expect_sim "PIN for $phone: refused"
+
+# The authorization request answered with "Nein".
+"$sim" --root "$root" ctl authorization-request "$phone" 5 >/dev/null
+expect_state "window=Bluetooth: Verbindung annehmen: $phone (Name nicht vorhanden)"
+automate "screenshots $shot_dir"
+automate "click BNo"
+expect_state "windows=0"
+expect_sim "authorization 5 for $phone: refused"
+
+# The settings page: a new PIN with umlauts and an invisible adapter reach the driver.
+automate "page 5"
+automate "type EPIN 4711ä"
+automate "type EPIN2 4711ä"
+automate "click CBScanable"
+automate "screenshots $shot_dir"
+cp "$shot_dir/main-page-5.png" "$shot_dir/settings.png"
+automate "click BApply"
+expect_sim 'PIN: "4711ä"'
+expect_sim "security mode: 0x09"
+
+echo "security end-to-end: all checks passed; screenshots in $shot_dir"
