@@ -170,11 +170,12 @@ void Automation::Execute(const std::string& line) {
   } else if (verb == "dismiss") {
     for (QMessageBox* box : OpenMessageBoxes()) box->reject();
   } else if (verb == "answer") {
-    std::string answer;
-    words >> answer;
-    const auto button = answer == "yes" ? QMessageBox::Yes : QMessageBox::No;
+    std::string caption;
+    std::getline(words >> std::ws, caption);
     for (QMessageBox* box : OpenMessageBoxes()) {
-      if (QAbstractButton* pressed = box->button(button)) pressed->click();
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text().remove(QLatin1Char('&')).toStdString() == caption) button->click();
+      }
     }
   } else if (verb == "page") {
     int page = 0;

@@ -26,7 +26,7 @@ namespace vornik {
 //                       message box as PNG files in DIR
 //     exit-question     the tray menu's "Beenden" (its question stays open)
 //     dismiss           closes the open message boxes as their close button would
-//     answer yes|no     presses that button of the open message boxes
+//     answer CAPTION    presses the button CAPTION ("Ja", "Nein" …) of the open message boxes
 //     page N            chooses the main window's page N
 //     type FIELD TEXT   types TEXT over the text of the line edit FIELD
 //     click BUTTON      presses the button BUTTON

@@ -16,24 +16,25 @@ TFAsk4PIN::TFAsk4PIN(const RequestDialogServices& services, const BD_ADDR& addre
   SetBorderStyle(BorderStyle::kDialog);
   SetStaysOnTop(true);
   SetPosition(FormPosition::kScreenCenter);
-  SetBounds({0, 0, 265, 132});
+  // Wider than designed (265): the desktop's fonts need the room for the address beside the note.
+  SetBounds({0, 0, 320, 132});
 
-  EName.SetBounds({16, 8, 121, 21});
+  EName.SetBounds({16, 8, 134, 21});
   EName.SetReadOnly(true);
-  LNIL.SetBounds({144, 16, 0, 13});
+  LNIL.SetBounds({160, 12, 0, 13});
   LNIL.SetCaption("(Name nicht vorhanden)");
   Label2.SetBounds({16, 32, 0, 13});
   Label2.SetCaption(Ansi("möchte mit Ihnen eine PIN austauschen."));
   Label1.SetBounds({16, 56, 0, 13});
   Label1.SetCaption("PIN");
-  EPIN.SetBounds({40, 56, 201, 21});
+  EPIN.SetBounds({40, 56, 264, 21});
   EPIN.SetMaxLength(kDriverPinBytes);
   EPIN.SetPasswordChar('*');
   EPIN.SetAccessibleName("PIN");
-  BOK.SetBounds({32, 96, 89, 25});
+  BOK.SetBounds({56, 96, 89, 25});
   BOK.SetCaption("OK");
   BOK.SetDefault(true);
-  BCancel.SetBounds({144, 96, 89, 25});
+  BCancel.SetBounds({176, 96, 89, 25});
   BCancel.SetCaption("Abbrechen");
   BCancel.SetCancel(true);
   for (Control* control : std::initializer_list<Control*>{&EName, &LNIL, &Label2, &Label1, &EPIN, &BOK, &BCancel}) Add(*control);

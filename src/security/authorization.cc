@@ -15,11 +15,12 @@ TFAuthorization::TFAuthorization(const RequestDialogServices& services, const BD
   SetBorderStyle(BorderStyle::kDialog);
   SetStaysOnTop(true);
   SetPosition(FormPosition::kScreenCenter);
-  SetBounds({0, 0, 295, 158});
+  // Wider than designed (295): the desktop's fonts need the room for an address and its note.
+  SetBounds({0, 0, 380, 158});
 
   Label1.SetBounds({8, 16, 0, 13});
   Label1.SetCaption(Ansi("Das Gerät"));
-  EName.SetBounds({64, 16, 225, 21});
+  EName.SetBounds({80, 12, 292, 21});
   EName.SetReadOnly(true);
   EName.SetAccessibleName(Ansi("Das Gerät"));
   EName.SetText(!name.empty() ? std::string(name)
@@ -31,10 +32,10 @@ TFAuthorization::TFAuthorization(const RequestDialogServices& services, const BD
   CBAllways.Hide();
   Label3.SetBounds({8, 88, 0, 13});
   Label3.SetCaption("Verbindung annehmen?");
-  BYes.SetBounds({64, 120, 75, 25});
+  BYes.SetBounds({104, 120, 75, 25});
   BYes.SetCaption("Ja");
   BYes.SetDefault(true);
-  BNo.SetBounds({168, 120, 75, 25});
+  BNo.SetBounds({200, 120, 75, 25});
   BNo.SetCaption("Nein");
   BNo.SetCancel(true);
   for (Control* control : std::initializer_list<Control*>{&Label1, &EName, &Label2, &CBAllways, &Label3, &BYes, &BNo}) Add(*control);

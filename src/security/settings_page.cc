@@ -45,54 +45,55 @@ SettingsPage::SettingsPage(TForm1& form) : form_(form) {
 void SettingsPage::BuildControls() {
   TabSheet& page = form_.TSSettings;
 
-  Place(page, GBInquiry, {8, 4, 268, 192});
-  Place(GBInquiry, Label2, {8, 24, 0, 13});
+  // Two columns that fit the smallest main window.
+  Place(page, GBInquiry, {8, 4, 236, 174});
+  Place(GBInquiry, Label2, {8, 20, 0, 13});
   SEDuration.SetRange(1, 40);
   SEDuration.SetValue(10);
-  Place(GBInquiry, SEDuration, {120, 20, 65, 22});
-  Place(GBInquiry, Label3, {8, 52, 0, 13});
+  Place(GBInquiry, SEDuration, {112, 16, 65, 22});
+  Place(GBInquiry, Label3, {8, 46, 0, 13});
   SEPause.SetRange(5, 1200);
   SEPause.SetValue(300);
-  Place(GBInquiry, SEPause, {120, 48, 65, 22});
-  Place(GBInquiry, CBAutoSearchDevices, {8, 78, 250, 17});
-  Place(GBInquiry, CBAutoSDP, {8, 98, 250, 17});
-  Place(GBInquiry, Label6, {8, 122, 0, 13});
+  Place(GBInquiry, SEPause, {112, 42, 65, 22});
+  Place(GBInquiry, CBAutoSearchDevices, {8, 68, 220, 17});
+  Place(GBInquiry, CBAutoSDP, {8, 87, 220, 17});
+  Place(GBInquiry, Label6, {8, 108, 0, 13});
   SENonFoundCount.SetRange(0, 64);
   SENonFoundCount.SetValue(2);
-  Place(GBInquiry, SENonFoundCount, {8, 140, 57, 22});
-  Place(GBInquiry, Label7, {72, 144, 0, 13});
-  Place(GBInquiry, CBHideUnknownServices, {8, 168, 250, 17});
+  Place(GBInquiry, SENonFoundCount, {8, 124, 57, 22});
+  Place(GBInquiry, Label7, {72, 128, 0, 13});
+  Place(GBInquiry, CBHideUnknownServices, {8, 150, 220, 17});
 
-  Place(page, GroupBoxObex, {8, 204, 268, 52});
+  Place(page, GroupBoxObex, {8, 184, 236, 52});
   Place(GroupBoxObex, LObexFolder, {8, 24, 0, 13});
-  Place(GroupBoxObex, EObexDir, {64, 20, 160, 21});
-  Place(GroupBoxObex, BObexDir, {232, 20, 25, 21});
+  Place(GroupBoxObex, EObexDir, {64, 20, 124, 21});
+  Place(GroupBoxObex, BObexDir, {192, 20, 25, 21});
 
-  Place(page, GBSecurity, {284, 4, 274, 292});
-  Place(GBSecurity, CBAuthorization, {8, 20, 250, 17});
-  Place(GBSecurity, CBAuthentication, {8, 40, 250, 17});
-  Place(GBSecurity, CBEncryption, {24, 60, 234, 17});
-  Place(GBSecurity, Label10, {8, 88, 0, 13});
+  Place(page, GBSecurity, {250, 4, 236, 242});
+  Place(GBSecurity, CBAuthorization, {8, 16, 220, 17});
+  Place(GBSecurity, CBAuthentication, {8, 35, 220, 17});
+  Place(GBSecurity, CBEncryption, {24, 54, 204, 17});
+  Place(GBSecurity, Label10, {8, 78, 0, 13});
   EPIN.SetMaxLength(kDriverPinBytes);
   EPIN.SetPasswordChar('*');
-  Place(GBSecurity, EPIN, {48, 84, 137, 21});
-  Place(GBSecurity, LPIN2, {8, 112, 0, 13});
+  Place(GBSecurity, EPIN, {48, 74, 137, 21});
+  Place(GBSecurity, LPIN2, {8, 101, 0, 13});
   EPIN2.SetPasswordChar('*');
-  Place(GBSecurity, EPIN2, {48, 108, 137, 21});
-  Place(GBSecurity, LPINMatching, {48, 134, 0, 13});
-  Place(GBSecurity, CBScanable, {8, 156, 250, 17});
-  Place(GBSecurity, CBPageable, {8, 176, 250, 17});
+  Place(GBSecurity, EPIN2, {48, 97, 137, 21});
+  Place(GBSecurity, LPINMatching, {48, 120, 0, 13});
+  Place(GBSecurity, CBScanable, {8, 136, 220, 17});
+  Place(GBSecurity, CBPageable, {8, 155, 220, 17});
   CBTryBeingMaster.SetEnabled(false);
-  Place(GBSecurity, CBTryBeingMaster, {8, 200, 250, 17});
+  Place(GBSecurity, CBTryBeingMaster, {8, 174, 220, 17});
   CBForceBeingMaster.SetEnabled(false);
-  Place(GBSecurity, CBForceBeingMaster, {8, 220, 250, 17});
-  Place(GBSecurity, LDeviceType, {8, 252, 0, 13});
+  Place(GBSecurity, CBForceBeingMaster, {8, 193, 220, 17});
+  Place(GBSecurity, LDeviceType, {8, 218, 0, 13});
   for (const DeviceType& type : kDeviceTypes) CB_DeviceType.AddItem(std::string(type.item));
-  Place(GBSecurity, CB_DeviceType, {96, 248, 121, 21});
+  Place(GBSecurity, CB_DeviceType, {104, 214, 121, 21});
 
   BApply.SetDefault(true);
-  Place(form_.PSettingsButtons, BApply, {376, 8, 89, 25});
-  Place(form_.PSettingsButtons, BCancel, {472, 8, 89, 25});
+  Place(form_.PSettingsButtons, BApply, {192, 8, 97, 25});
+  Place(form_.PSettingsButtons, BCancel, {296, 8, 97, 25});
 }
 
 void SettingsPage::SetTexts() {

@@ -105,7 +105,10 @@ expect_sim "PIN for $phone: paired"
 # it, as the driver does after a pairing.
 "$reg" add "$pairing_key" /v LinkKey /t REG_BINARY /d 00112233445566778899AABBCCDDEEFF /f >/dev/null
 
-# The page "Gekoppelte Geräte" lists the pairing; deleting it removes the link key only.
+# The page "Gekoppelte Geräte" lists the pairing; deleting it removes the link key only. A second
+# start shows the running program's window.
+timeout 20 "$vornik" >"$work/second.log" 2>&1 || fail "the second vornik failed"
+expect_state "visible=1"
 automate "page 4"
 expect_state "help=Hier können Sie Koppelungen löschen"
 expect_state "row=SGPairedDevices:0:|$phone"
@@ -114,7 +117,7 @@ cp "$shot_dir/main-page-4.png" "$shot_dir/paired-devices.png"
 automate "select SGPairedDevices 0"
 automate "click BDelete"
 expect_state "dialog=Kopplung löschen: Wollen Sie die Kopplung für \"$phone \" wirklich löschen?"
-automate "answer yes"
+automate "answer Ja"
 expect_state "row=SGPairedDevices:0:|"
 if "$reg" query "$pairing_key" /v LinkKey >/dev/null 2>&1; then
   fail "the link key is still stored"

@@ -52,10 +52,10 @@ TEST_F(RequestDialogsTest, PinRequestOfAnUnknownDeviceShowsItsAddressBesideTheNo
   EXPECT_EQ(dialog->Caption(), "Bluetooth: PIN eingeben");
   EXPECT_TRUE(dialog->Visible());
   EXPECT_TRUE(dialog->StaysOnTop());
-  EXPECT_EQ(dialog->Bounds().width, 265);
+  EXPECT_EQ(dialog->Bounds().width, 320);
   EXPECT_EQ(dialog->EName.Text(), "00-0A-3A-12-34-56");
   EXPECT_TRUE(dialog->LNIL.Visible());
-  EXPECT_EQ(dialog->EName.Bounds().width, 144 - 16 - 10);
+  EXPECT_EQ(dialog->EName.Bounds().width, 160 - 16 - 10);
   EXPECT_EQ(dialog->EPIN.MaxLength(), 16u);
   EXPECT_EQ(dialog->EPIN.PasswordChar(), '*');
   EXPECT_EQ(dialog->ActiveControl(), &dialog->EPIN);
@@ -72,7 +72,7 @@ TEST_F(RequestDialogsTest, PinRequestOfANamedDeviceShowsTheNameAcrossTheDialog) 
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->EName.Text(), Ansi("Björns Telefon"));
   EXPECT_FALSE(dialog->LNIL.Visible());
-  EXPECT_EQ(dialog->EName.Bounds().width, 265 - 2 * 16);
+  EXPECT_EQ(dialog->EName.Bounds().width, 320 - 2 * 16);
 }
 
 struct PinCase {
