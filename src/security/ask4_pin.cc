@@ -1,7 +1,6 @@
 #include "security/ask4_pin.h"
 
 #include <initializer_list>
-#include <optional>
 
 #include "platform/codepage.h"
 #include "sdp/address.h"
@@ -54,7 +53,8 @@ TFAsk4PIN::TFAsk4PIN(const RequestDialogServices& services, const BD_ADDR& addre
   }
   EName.SetBounds(field);
 
-  BOK.on_click = [this] { OnOk(); };
+  // The driver compares the reply's PIN as typed, in the program's code page.
+  BOK.on_click = [this] { Answer(true, EPIN.Text()); };
   BCancel.on_click = [this] { Answer(false, {}); };
   on_show = [this] {
     SetActiveControl(&EPIN);
@@ -62,20 +62,10 @@ TFAsk4PIN::TFAsk4PIN(const RequestDialogServices& services, const BD_ADDR& addre
   };
 }
 
-void TFAsk4PIN::OnOk() {
-  const std::optional<std::string> pin = DriverPin(services_.converter, EPIN.Text());
-  if (!pin) {
-    // The request stays open for a PIN the driver can take.
-    ShowPinTooLong(services_.ui);
-    return;
-  }
-  Answer(true, *pin);
-}
-
-void TFAsk4PIN::Answer(bool accept, std::string_view utf8_pin) {
+void TFAsk4PIN::Answer(bool accept, std::string_view pin) {
   if (answered_) return;
   answered_ = true;
-  services_.sender.SendPinReply(accept, address_, utf8_pin);
+  services_.sender.SendPinReply(accept, address_, pin);
   on_close = [](CloseAction& action) { action = CloseAction::kFree; };
   Close();
 }

@@ -36,8 +36,8 @@ class TFAsk4PIN final : public Form {
   bool Answered() const { return answered_; }
 
  private:
-  void OnOk();
-  void Answer(bool accept, std::string_view utf8_pin);
+  // `pin`: ANSI, as typed.
+  void Answer(bool accept, std::string_view pin);
 
   RequestDialogServices services_;
   BD_ADDR address_;

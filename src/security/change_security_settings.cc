@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "sdp/address.h"
+#include "security/encryption_rule.h"
 #include "ui/ui_services.h"
 
 namespace vornik {
@@ -71,9 +72,7 @@ TFChangeSecuritySettings::TFChangeSecuritySettings() : Form("FChangeSecuritySett
 
   CBAuthentication.on_click = [this] {
     if (loading_) return;
-    const bool on = CBAuthentication.Checked();
-    CBEncryption.SetEnabled(on);
-    CBEncryption.SetChecked(on);
+    FollowAuthentication(CBAuthentication, CBEncryption);
     Modified();
   };
   for (CheckBox* box : {&CBEncryption, &CBNokiaWorkarounds, &CBAllowRoleSwitch}) {

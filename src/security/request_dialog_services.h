@@ -1,7 +1,6 @@
 #pragma once
 
 #include "link/c99_sender.h"
-#include "link/text_converter.h"
 #include "ui/ui_services.h"
 
 namespace vornik {
@@ -11,7 +10,6 @@ namespace vornik {
 struct RequestDialogServices {
   UiServices& ui;
   const C99Sender& sender;
-  const TextConverter& converter;
 };
 
 }  // namespace vornik

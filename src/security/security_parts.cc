@@ -7,7 +7,7 @@ namespace vornik {
 SecurityParts::SecurityParts(TForm1& form)
     : settings_(form),
       paired_devices_(form),
-      requests_({form.Ui(), form.Sender(), form.Converter()}, form.Loop(), form.GetDesktop(), form,
+      requests_({form.Ui(), form.Sender()}, form.Loop(), form.GetDesktop(), form,
                 [&form](const BD_ADDR& address) {
                   // The parts are the main window's by the time a request arrives.
                   return form.Parts()->DeviceName(address);

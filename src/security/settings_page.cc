@@ -7,6 +7,7 @@
 #include "osspecific/driver_interface.h"
 #include "platform/codepage.h"
 #include "security/driver_pin.h"
+#include "security/encryption_rule.h"
 #include "shell/form1.h"
 
 namespace vornik {
@@ -15,6 +16,11 @@ namespace {
 constexpr std::string_view kInquirySection = "Settings\\Inquiry";
 constexpr std::string_view kHistorySection = "Settings\\HistoryList";
 constexpr std::string_view kSettingsSection = "Settings";
+
+// The search settings' limits and defaults.
+constexpr int kDurationMin = 1, kDurationMax = 40, kDurationDefault = 10;
+constexpr int kPauseMin = 5, kPauseMax = 1200, kPauseDefault = 300;
+constexpr int kNonFoundMin = 0, kNonFoundMax = 64, kNonFoundDefault = 2;
 
 constexpr std::uint32_t kGreen = 0x008000;
 constexpr std::uint32_t kRed = 0xFF0000;
@@ -33,6 +39,12 @@ void Place(Parent& parent, Control& control, const Rect& bounds) {
   parent.Add(control);
 }
 
+void PlaceSpin(Panel& parent, SpinEdit& spin, const Rect& bounds, int min, int max, int value) {
+  spin.SetRange(min, max);
+  spin.SetValue(value);
+  Place(parent, spin, bounds);
+}
+
 }  // namespace
 
 SettingsPage::SettingsPage(TForm1& form) : form_(form) {
@@ -48,19 +60,15 @@ void SettingsPage::BuildControls() {
   // Two columns that fit the smallest main window.
   Place(page, GBInquiry, {8, 4, 236, 174});
   Place(GBInquiry, Label2, {8, 20, 0, 13});
-  SEDuration.SetRange(1, 40);
-  SEDuration.SetValue(10);
-  Place(GBInquiry, SEDuration, {112, 16, 65, 22});
+  PlaceSpin(GBInquiry, SEDuration, {112, 16, 65, 22}, kDurationMin, kDurationMax,
+            kDurationDefault);
   Place(GBInquiry, Label3, {8, 46, 0, 13});
-  SEPause.SetRange(5, 1200);
-  SEPause.SetValue(300);
-  Place(GBInquiry, SEPause, {112, 42, 65, 22});
+  PlaceSpin(GBInquiry, SEPause, {112, 42, 65, 22}, kPauseMin, kPauseMax, kPauseDefault);
   Place(GBInquiry, CBAutoSearchDevices, {8, 68, 220, 17});
   Place(GBInquiry, CBAutoSDP, {8, 87, 220, 17});
   Place(GBInquiry, Label6, {8, 108, 0, 13});
-  SENonFoundCount.SetRange(0, 64);
-  SENonFoundCount.SetValue(2);
-  Place(GBInquiry, SENonFoundCount, {8, 124, 57, 22});
+  PlaceSpin(GBInquiry, SENonFoundCount, {8, 124, 57, 22}, kNonFoundMin, kNonFoundMax,
+            kNonFoundDefault);
   Place(GBInquiry, Label7, {72, 128, 0, 13});
   Place(GBInquiry, CBHideUnknownServices, {8, 150, 220, 17});
 
@@ -148,9 +156,7 @@ void SettingsPage::ConnectEvents() {
   }
   CBAuthentication.on_click = [this] {
     if (loading_) return;
-    const bool on = CBAuthentication.Checked();
-    CBEncryption.SetEnabled(on);
-    CBEncryption.SetChecked(on);
+    FollowAuthentication(CBAuthentication, CBEncryption);
     Changed();
   };
   CBForceBeingMaster.on_click = [this] {
@@ -176,10 +182,11 @@ void SettingsPage::ConnectEvents() {
 
 void SettingsPage::LoadSettings(SettingsStore& store) {
   loading_ = true;
-  SEDuration.SetValue(store.ReadInteger(kInquirySection, "Duration", 10));
-  SEPause.SetValue(store.ReadInteger(kInquirySection, "Pause", 300));
+  SEDuration.SetValue(store.ReadInteger(kInquirySection, "Duration", kDurationDefault));
+  SEPause.SetValue(store.ReadInteger(kInquirySection, "Pause", kPauseDefault));
   ApplySearchTiming();
-  SENonFoundCount.SetValue(store.ReadInteger(kHistorySection, "NonFoundCount", 2));
+  SENonFoundCount.SetValue(
+      store.ReadInteger(kHistorySection, "NonFoundCount", kNonFoundDefault));
   CBAutoSearchDevices.SetChecked(!store.ReadBool(kSettingsSection, "NoBBActivity", false));
   CBAutoSDP.SetChecked(store.ReadBool(kSettingsSection, "AutoSDP", true));
   CBHideUnknownServices.SetChecked(store.ReadBool(kSettingsSection, "HideUnknownServices", true));

@@ -27,37 +27,21 @@ pids=()
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=virtual_desktop.sh
 source "$here/virtual_desktop.sh"
+# shellcheck source=automation.sh
+source "$here/automation.sh"
 
 trap 'end_started "$work"' EXIT
 
 fail() {
   echo "FAILED: $*" >&2
-  if [ -f "$auto/state.txt" ]; then
-    echo "--- vornik's state:" >&2
-    cat "$auto/state.txt" >&2
-  fi
+  report_state
   echo "--- kolvo-sim's state:" >&2
   "$sim" --root "$root" ctl state >&2 || true
-  for log in "$work"/*.log; do
-    [ -f "$log" ] || continue
-    echo "--- $(basename "$log"):" >&2
-    tail -n 20 "$log" >&2
-  done
   exit 1
 }
 
-has_state() { grep -qxF -- "$1" "$auto/state.txt" 2>/dev/null; }
-expect_state() { wait_for "has_state $(printf '%q' "$1")" || fail "vornik never showed: $1"; }
 sim_has() { "$sim" --root "$root" ctl state 2>/dev/null | grep -qF -- "$1"; }
 expect_sim() { wait_for "sim_has $(printf '%q' "$1")" || fail "kolvo-sim never reported: $1"; }
-
-command_count=0
-automate() {
-  command_count=$((command_count + 1))
-  echo "$1" >"$auto/command.new"
-  mv "$auto/command.new" "$auto/command"
-  expect_state "commands=$command_count"
-}
 
 start_virtual_desktop "$work"
 

@@ -27,34 +27,15 @@ pids=()
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=virtual_desktop.sh
 source "$here/virtual_desktop.sh"
+# shellcheck source=automation.sh
+source "$here/automation.sh"
 
 trap 'end_started "$work"' EXIT
 
 fail() {
   echo "FAILED: $*" >&2
-  if [ -f "$auto/state.txt" ]; then
-    echo "--- vornik's state:" >&2
-    cat "$auto/state.txt" >&2
-  fi
-  for log in "$work"/*.log; do
-    [ -f "$log" ] || continue
-    echo "--- $(basename "$log"):" >&2
-    tail -n 20 "$log" >&2
-  done
+  report_state
   exit 1
-}
-
-# The state line NAME=VALUE is there exactly.
-has_state() { grep -qxF -- "$1" "$auto/state.txt" 2>/dev/null; }
-expect_state() { wait_for "has_state $(printf '%q' "$1")" || fail "vornik never showed: $1"; }
-
-# Carries out one automation command and waits until vornik has done it.
-command_count=0
-automate() {
-  command_count=$((command_count + 1))
-  echo "$1" >"$auto/command.new"
-  mv "$auto/command.new" "$auto/command"
-  expect_state "commands=$command_count"
 }
 
 start_virtual_desktop "$work"

@@ -112,32 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66 00"},
         PinCase{"SeventeenCharactersCannotBeTyped", "0123456789abcdefg", true,
                 "30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66 00"},
-        PinCase{"UmlautsReachTheDriverAsUtf8", "äß1", true,
-                "C3 A4 C3 9F 31 00 00 00 00 00 00 00 00 00 00 00 00"}),
+        PinCase{"UmlautsAsTypedInTheProgramsCodePage", "äß1", true,
+                "E4 DF 31 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(RequestDialogsTest, APinTooLongForTheDriverIsRefusedAndTheRequestStaysOpen) {
-  Start();
-  TFAsk4PIN* dialog = AskPin(kFirst);
-  ASSERT_NE(dialog, nullptr);
-  // Nine umlauts are nine characters but eighteen bytes of UTF-8.
-  ASSERT_TRUE(dialog->EPIN.SetTextByUser(Ansi("äääääääää")));
-  dialog->BOK.Click();
-  Settle();
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].caption, "PIN zu lang");
-  EXPECT_EQ(ui.boxes[0].icon, MsgIcon::kError);
-  EXPECT_TRUE(dialog->Visible());
-  EXPECT_FALSE(dialog->Answered());
-
-  ASSERT_TRUE(dialog->EPIN.SetTextByUser(Ansi("äääää")));
-  dialog->BOK.Click();
-  Settle();
-  const auto messages = MessagesAfterStartUp(1);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(Bytes(messages[0].begin() + 11, messages[0].end()),
-            Hex("C3 A4 C3 A4 C3 A4 C3 A4 C3 A4 00 00 00 00 00 00 00"));
-}
 
 TEST_F(RequestDialogsTest, TwoPinRequestsOpenTwoDialogsEachAnsweringForItsOwnDevice) {
   Start();
