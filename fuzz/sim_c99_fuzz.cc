@@ -46,6 +46,12 @@ class NoRecords final : public PortRecordSource {
   std::vector<PortRecord> ReadPortRecords() override { return {}; }
 };
 
+class NoLinkKeys final : public LinkKeyStore {
+ public:
+  bool HasLinkKey(const BD_ADDR&) override { return false; }
+  void StoreLinkKey(const BD_ADDR&, const LinkKey&, std::string_view) override {}
+};
+
 // Parsed once: each run copies it into its own driver.
 const Scenario& DefaultScenario() {
   static const Scenario scenario = [] {
@@ -74,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::span<const std::uint8_t> rest(data + 2, size - 2);
   ReadingOutput output;
   NoRecords records;
-  Driver driver(DefaultScenario(), output, records);
+  NoLinkKeys keys;
+  Driver driver(DefaultScenario(), output, records, keys);
   driver.ChannelOpened();
   while (!rest.empty()) {
     const std::span<const std::uint8_t> bytes = rest.first(std::min(piece, rest.size()));

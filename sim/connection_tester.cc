@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "link/c99_protocol.h"
-#include "osspecific/driver_interface.h"
-#include "sdp/address.h"
+#include "sim/c99_wire.h"
+#include "sim/driver_keys.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 namespace {
@@ -73,7 +73,7 @@ void ConnectionTester::Start(const Channel& channel, bool secure) {
     return;
   }
   const bool authenticate = secure ||
-                            (context_.adapter().security_mode & kSecurityAuthentication) != 0 ||
+                            (context_.adapter().security_mode & kModeAuthentication) != 0 ||
                             device->authentication;
   const VirtualMs delay = device->connect_delay_ms;
   if (!authenticate) {

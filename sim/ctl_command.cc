@@ -2,7 +2,9 @@
 
 #include <array>
 
-#include "sdp/address.h"
+#include "sim/port_name.h"
+#include "sim/radio_forms.h"
+#include "sim/driver_requests.h"
 
 namespace vornik::sim {
 namespace {
@@ -27,7 +29,7 @@ struct VerbSpec {
   std::size_t max_args;
 };
 
-constexpr std::array<VerbSpec, 9> kVerbs = {{
+constexpr std::array<VerbSpec, 18> kVerbs = {{
     {"pin-request", CtlVerb::kPinRequest, 1, 1},
     {"authorization-request", CtlVerb::kAuthorizationRequest, 2, 2},
     {"text-message", CtlVerb::kTextMessage, 2, 2},
@@ -37,7 +39,33 @@ constexpr std::array<VerbSpec, 9> kVerbs = {{
     {"insert-card", CtlVerb::kInsertCard, 0, 0},
     {"link-loss", CtlVerb::kLinkLoss, 1, 1},
     {"state", CtlVerb::kState, 0, 0},
+    {"fail", CtlVerb::kFail, 2, 3},
+    {"arrive", CtlVerb::kArrive, 1, 1},
+    {"leave", CtlVerb::kLeave, 1, 1},
+    {"rename", CtlVerb::kRename, 2, 2},
+    {"class", CtlVerb::kClass, 2, 2},
+    {"connect", CtlVerb::kConnect, 2, 2},
+    {"close", CtlVerb::kClose, 1, 1},
+    {"traffic", CtlVerb::kTraffic, 3, 3},
+    {"stop-service", CtlVerb::kStopService, 0, 0},
 }};
+
+// "0x…" in hex or a decimal number.
+std::optional<std::uint32_t> AnyNumber(std::string_view text, std::uint32_t max) {
+  if (!text.starts_with("0x") && !text.starts_with("0X")) return Number(text, max);
+  if (text.size() < 3 || text.size() > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text.substr(2)) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+  }
+  if (value > max) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
 
 }  // namespace
 
@@ -52,7 +80,20 @@ std::string_view CtlUsage() {
          "  insert-card                   put the card back\n"
          "  link-loss ADDR                break the radio link of the ports to ADDR\n"
          "  state                         print what the simulator knows\n"
-         "ADDR is an address text such as 00-0A-3A-12-34-56.\n";
+         "  fail REQUEST ERROR [COUNT]    the next COUNT (default 1; \"always\": until ERROR 0)\n"
+         "                                REQUEST answer with Windows error ERROR; REQUEST is\n"
+         "                                a device-control request such as RENUMERATE_PORTS,\n"
+         "                                INQUIRY (HCI status of Inquiry Complete) or SDP\n"
+         "                                (status of a service query)\n"
+         "  arrive ADDR / leave ADDR      the device comes into range or leaves it\n"
+         "  rename ADDR NAME              the device's name changes (UTF-8)\n"
+         "  class ADDR CLASS              the device's Class of Device changes (0x5A020C)\n"
+         "  connect ADDR PORT             the device connects to the own service on PORT\n"
+         "  close PORT                    the remote side closes the connection on PORT\n"
+         "  traffic PORT in|out RATE      the remote sends (in) or takes (out) RATE bytes per\n"
+         "                                real second on PORT; 0 stops\n"
+         "  stop-service                  the driver service stops: the simulator ends\n"
+         "ADDR is an address text such as 00-0A-3A-12-34-56, PORT a name such as COM5.\n";
 }
 
 CtlParse ParseCtlCommand(std::span<const std::string> words) {
@@ -77,11 +118,71 @@ CtlParse ParseCtlCommand(std::span<const std::string> words) {
     return Error(words[0] + ": \"" + text + "\" is not " + std::string(what));
   };
   constexpr std::string_view kAddressWhat = "an address such as 00-0A-3A-12-34-56";
+  constexpr std::string_view kPortWhat = "a port name such as COM5";
+  const auto port = [&](const std::string& text) {
+    const std::optional<PortName> parsed = ParsePortName(text);
+    if (parsed && !parsed->IsChannel()) command.text = parsed->Text();
+    return parsed && !parsed->IsChannel();
+  };
   switch (known->verb) {
     case CtlVerb::kPinRequest:
     case CtlVerb::kLinkLoss:
+    case CtlVerb::kArrive:
+    case CtlVerb::kLeave:
       if (!address(args[0])) return bad(args[0], kAddressWhat);
       break;
+    case CtlVerb::kRename:
+      if (!address(args[0])) return bad(args[0], kAddressWhat);
+      if (args[1].size() > 248 || args[1].find('\0') != std::string::npos) {
+        return bad(args[1], "a name of at most 248 bytes");
+      }
+      command.text = args[1];
+      break;
+    case CtlVerb::kClass: {
+      if (!address(args[0])) return bad(args[0], kAddressWhat);
+      const std::optional<std::uint32_t> value = AnyNumber(args[1], 0xFFFFFF);
+      if (!value) return bad(args[1], "a Class of Device such as 0x5A020C");
+      command.value = *value;
+      break;
+    }
+    case CtlVerb::kConnect:
+      if (!address(args[0])) return bad(args[0], kAddressWhat);
+      if (!port(args[1])) return bad(args[1], kPortWhat);
+      break;
+    case CtlVerb::kClose:
+      if (!port(args[0])) return bad(args[0], kPortWhat);
+      break;
+    case CtlVerb::kTraffic: {
+      if (!port(args[0])) return bad(args[0], kPortWhat);
+      if (args[1] != "in" && args[1] != "out") return bad(args[1], "in or out");
+      command.flag = args[1] == "out";
+      const std::optional<std::uint32_t> rate = Number(args[2], 100'000'000);
+      if (!rate) return bad(args[2], "a rate from 0 to 100000000 bytes per second");
+      command.value = *rate;
+      break;
+    }
+    case CtlVerb::kFail: {
+      const std::optional<std::string_view> name = FailableName(args[0]);
+      if (!name) {
+        return bad(args[0], "a device-control request such as RENUMERATE_PORTS, INQUIRY or SDP");
+      }
+      command.text = std::string(*name);
+      const std::uint32_t max_error = command.text == kFailInquiry       ? 0xFF
+                                      : command.text == kFailServiceQuery ? 0xFFFF
+                                                                          : 0xFFFFFFFF;
+      const std::optional<std::uint32_t> error = AnyNumber(args[1], max_error);
+      if (!error) return bad(args[1], "an error number up to " + std::to_string(max_error));
+      command.value = *error;
+      if (args.size() == 3) {
+        const std::optional<std::uint32_t> count =
+            args[2] == "always" ? kFailAlways : Number(args[2], 65535);
+        if (!count || (args[2] != "always" && *count == 0)) {
+          return bad(args[2], "a count from 1 to 65535 or \"always\"");
+        }
+        command.count = *count;
+      }
+      break;
+    }
     case CtlVerb::kAuthorizationRequest: {
       if (!address(args[0])) return bad(args[0], kAddressWhat);
       const std::optional<std::uint32_t> id = Number(args[1], 0xFFFF);
@@ -115,6 +216,7 @@ CtlParse ParseCtlCommand(std::span<const std::string> words) {
     case CtlVerb::kRemoveCard:
     case CtlVerb::kInsertCard:
     case CtlVerb::kState:
+    case CtlVerb::kStopService:
       break;
   }
   return {command, {}};

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/bd_addr.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 
@@ -22,13 +22,30 @@ enum class CtlVerb {
   kInsertCard,            // insert-card
   kLinkLoss,              // link-loss ADDR
   kState,                 // state
+  kFail,                  // fail REQUEST ERROR [COUNT|always]
+  kArrive,                // arrive ADDR
+  kLeave,                 // leave ADDR
+  kRename,                // rename ADDR NAME
+  kClass,                 // class ADDR CLASS
+  kConnect,               // connect ADDR PORT
+  kClose,                 // close PORT
+  kTraffic,               // traffic PORT in|out RATE
+  kStopService,           // stop-service
 };
+
+// How often an armed failure strikes when no count is given, and the count that means "until
+// disarmed".
+inline constexpr std::uint32_t kFailOnce = 1;
+inline constexpr std::uint32_t kFailAlways = 0;
 
 struct CtlCommand {
   CtlVerb verb = CtlVerb::kState;
   BD_ADDR address{};
   std::uint16_t number = 0;  // authorization id, text number, callback number
-  bool flag = false;         // stack busy; callback 3's open flag
+  bool flag = false;         // stack busy; callback 3's open flag; traffic towards the remote
+  std::string text;          // the request to fail (upper case), the new name (UTF-8), the port
+  std::uint32_t value = 0;   // the error or status to fail with, the class, the rate in bytes/s
+  std::uint32_t count = kFailOnce;  // how many requests fail; kFailAlways: until disarmed
 };
 
 struct CtlParse {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "osspecific/driver_interface.h"
 #include "sim/byte_writer.h"
+#include "sim/driver_requests.h"
 
 namespace vornik::sim {
 namespace {
@@ -43,54 +43,59 @@ DeviceControlReply DeviceControlDesk::Handle(DriverDevice device, std::uint32_t 
   }
   AdapterState& adapter = context_.adapter();
   if (!adapter.card_present) return Failure(kErrorGenFailure);
+  if (const std::string_view name = RequestName(code); !name.empty()) {
+    if (const std::optional<std::uint32_t> error = context_.failures().Take(name)) {
+      return Failure(*error);
+    }
+  }
   switch (code) {
-    case START_SETUP:
+    case kStartSetup:
       adapter.setup_done = true;
       return Success({0});
-    case READ_FIRMWARE_VESION: {
+    case kReadFirmwareVersion: {
       const std::string& firmware = context_.scenario().adapter.firmware;
       const std::size_t size = std::min<std::size_t>({firmware.size(), capacity, kMaxFirmware});
       return Success({firmware.begin(), firmware.begin() + static_cast<std::ptrdiff_t>(size)});
     }
-    case DIOC_KOLVO_GET_SECURITY_MODE: {
+    case kGetSecurityMode: {
       ByteWriter out;
       out.Le32(adapter.security_mode);
       return Success(out.Take());
     }
-    case DIOC_KOLVO_SET_SECURITY_MODE:
+    case kSetSecurityMode:
       if (input.size() != 4) return Failure(kErrorInvalidParameter);
       adapter.security_mode = Le32(input);
       return Success();
-    case DIOC_KOLVO_GET_PIN: {
+    case kGetPin: {
       ByteWriter out;
       const std::string pin = adapter.pin.substr(0, kMaxPin);
       out.Text(pin).Zeros(kPinField - pin.size());
       return Success(out.Take());
     }
-    case DIOC_KOLVO_SET_PIN:
+    case kSetPin:
       if (input.size() != kPinField) return Failure(kErrorInvalidParameter);
       adapter.pin = TextUpToNul(input, kMaxPin);
       return Success();
-    case SET_LOCAL_NAME:
+    case kSetLocalName:
       if (input.empty()) return Failure(kErrorInvalidParameter);
       adapter.name = TextUpToNul(input, kHciNameLength);
       return Success();
-    case RENUMERATE_PORTS:
+    case kRenumeratePorts:
       ports_.Renumerate(records_.ReadPortRecords());
       return Success();
-    case GET_PORT_LIST:
+    case kGetPortList:
       if (device != DriverDevice::kKolvoVxd) return Failure(kErrorInvalidFunction);
       return PortList(capacity);
-    case GET_VCOM_STATUS:
+    case kGetVcomStatus:
       return Success(ports_.Status(channel_open_, capacity));
-    case INFORM_OF_START: {
+    case kInformOfStart: {
       if (input.size() != 6) return Failure(kErrorInvalidParameter);
       BD_ADDR address{};
       std::copy(input.begin(), input.end(), address.begin());
       adapter.device_under_test = address;
       return Success();
     }
-    case INFORM_OF_END:
+    case kInformOfEnd:
       adapter.device_under_test.reset();
       return Success();
     default:
@@ -104,8 +109,8 @@ DeviceControlReply DeviceControlDesk::PortList(std::uint32_t capacity) const {
     list += (list.empty() ? "" : ",") + name;
   }
   for (const PortName& port : ports_.Offered()) list += (list.empty() ? "" : ",") + port.Text();
-  if (capacity == 0) return Failure(kErrorInsufficientBuffer);
-  list.resize(std::min<std::size_t>(list.size(), capacity - 1));
+  // A cut list would name a port that does not exist; the caller must ask with more room.
+  if (list.size() + 1 > capacity) return Failure(kErrorInsufficientBuffer);
   std::vector<std::uint8_t> out(list.begin(), list.end());
   out.push_back(0);
   return Success(std::move(out));

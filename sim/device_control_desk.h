@@ -18,7 +18,8 @@ enum class DriverDevice { kChannel, kKolvoVxd, kSarnetVxd };
 // name, re-reading the port records, the port list (9x family), the port status and the start
 // and end of a connection test. Unknown codes give ERROR_INVALID_FUNCTION, inputs of the wrong
 // size ERROR_INVALID_PARAMETER; an output larger than the caller's capacity is cut where the
-// request allows it (texts, the status table).
+// request allows it (texts, the status table), else answered with ERROR_INSUFFICIENT_BUFFER (the
+// port list). A failure armed for a request answers in its place.
 class DeviceControlDesk {
  public:
   // Everything passed in outlives the desk.

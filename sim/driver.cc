@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "link/c99_protocol.h"
-#include "sdp/address.h"
+#include "sim/c99_wire.h"
+#include "sim/radio_forms.h"
 #include "sim/byte_writer.h"
 
 namespace vornik::sim {
@@ -56,31 +56,35 @@ CtlReply NotOk(std::string text) { return {false, std::move(text)}; }
 
 }  // namespace
 
-Driver::Driver(Scenario scenario, DriverOutput& output, PortRecordSource& records)
-    : context_(std::move(scenario), output), records_(records) {
+Driver::Driver(Scenario scenario, DriverOutput& output, PortRecordSource& records,
+               LinkKeyStore& keys)
+    : context_(std::move(scenario), output), records_(records), pairing_(context_, keys) {
   ports_.Renumerate(records_.ReadPortRecords());
+  ScheduleTimeline();
+}
+
+void Driver::ScheduleTimeline() {
+  for (const TimelineEvent& event : context_.scenario().timeline) {
+    context_.timers().Schedule(event.at_ms, [this, &event] {
+      const CtlReply reply = Execute(event.command);
+      std::string line = std::to_string(event.at_ms) + " ms";
+      for (const std::string& word : event.words) line += " " + word;
+      if (!reply.ok) line += ": " + reply.text;
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      timeline_log_.push_back(std::move(line));
+    });
+  }
 }
 
 void Driver::FromProgram(std::span<const std::uint8_t> bytes) {
   if (!CardPresent()) return;
   while (!bytes.empty()) {
-    if (framer_.ExpectHeader()) {
-      const std::size_t part = std::min(bytes.size(), framer_.NeedToRead());
-      header_seen_.insert(header_seen_.end(), bytes.begin(), bytes.begin() + part);
-    }
-    C99Framer::Step step = framer_.Take(bytes);
+    C99Stream::Step step = stream_.Take(bytes);
     bytes = bytes.subspan(step.taken);
-    if (step.message) {
-      header_seen_.clear();
-      const C99Header header = ReadC99Header(step.message.get());
-      Handle({step.message.get(), kC99HeaderSize + header.length});
-    } else if (framer_.Refused()) {
-      Refuse(C99OC_INVALID_LENGTH, header_seen_);
-      header_seen_.clear();
-      framer_ = C99Framer();
+    if (step.message) Handle(*step.message);
+    if (step.refused) {
+      Refuse(C99OC_INVALID_LENGTH, *step.refused);
       return;
-    } else if (!framer_.ExpectHeader()) {
-      header_seen_.clear();
     }
   }
 }
@@ -182,8 +186,7 @@ void Driver::ChannelClosed() {
   channel_open_ = channel_opens_ > 0;
   // A message cut off by the close must not swallow the start of the next session.
   if (!channel_open_) {
-    framer_ = C99Framer();
-    header_seen_.clear();
+    stream_ = C99Stream();
   }
 }
 
@@ -202,6 +205,11 @@ void Driver::PortClosed(const PortName& port) {
 
 void Driver::FromPort(const PortName& port, std::span<const std::uint8_t> bytes) {
   if (VirtualPort* found = ports_.Find(port)) found->FromApplication(bytes);
+}
+
+bool Driver::PortAcceptsInput(const PortName& port) {
+  const VirtualPort* found = ports_.Find(port);
+  return found == nullptr || found->AcceptsInput();
 }
 
 DeviceControlReply Driver::DeviceControl(DriverDevice device, std::uint32_t code,
@@ -229,15 +237,22 @@ void Driver::ResetRadio() {
   pairing_.Reset();
   ports_.WithdrawAll();
   stack_.Reset();
-  framer_ = C99Framer();
-  header_seen_.clear();
+  stream_ = C99Stream();
 }
 
 CtlReply Driver::Execute(const CtlCommand& command) {
   AdapterState& adapter = context_.adapter();
   const bool needs_card = command.verb != CtlVerb::kState && command.verb != CtlVerb::kCallback &&
-                          command.verb != CtlVerb::kInsertCard;
+                          command.verb != CtlVerb::kInsertCard &&
+                          command.verb != CtlVerb::kStopService;
   if (needs_card && !adapter.card_present) return NotOk("the card is removed");
+  // What only a message on COM99 tells the program gets lost while nobody holds it.
+  const bool needs_channel =
+      command.verb == CtlVerb::kPinRequest || command.verb == CtlVerb::kAuthorizationRequest ||
+      command.verb == CtlVerb::kTextMessage || command.verb == CtlVerb::kStack;
+  if (needs_channel && !channel_open_) {
+    return NotOk("nobody holds COM99, so the program would not get the message");
+  }
   switch (command.verb) {
     case CtlVerb::kPinRequest:
       pairing_.RequestPin(command.address);
@@ -274,8 +289,66 @@ CtlReply Driver::Execute(const CtlCommand& command) {
     }
     case CtlVerb::kState:
       return Ok(DescribeState());
+    case CtlVerb::kFail:
+      context_.failures().Arm(command.text, command.value, command.count);
+      return Ok();
+    case CtlVerb::kArrive:
+    case CtlVerb::kLeave:
+    case CtlVerb::kRename:
+    case CtlVerb::kClass:
+      return ExecuteDeviceChange(command);
+    case CtlVerb::kConnect:
+    case CtlVerb::kClose:
+    case CtlVerb::kTraffic:
+      return ExecutePortEvent(command);
+    case CtlVerb::kStopService:
+      stop_requested_ = true;
+      return Ok();
   }
   return NotOk("unknown verb");
+}
+
+CtlReply Driver::ExecuteDeviceChange(const CtlCommand& command) {
+  ScenarioDevice* device = context_.FindDevice(command.address);
+  if (device == nullptr) return NotOk(AddressText(command.address) + " is not in the scenario");
+  const VirtualMs now = context_.now();
+  switch (command.verb) {
+    case CtlVerb::kArrive:
+      device->in_range = {{now, std::nullopt}};
+      break;
+    case CtlVerb::kLeave:
+      device->in_range = {{0, now}};
+      break;
+    case CtlVerb::kRename:
+      device->name = command.text;
+      break;
+    case CtlVerb::kClass:
+      device->class_of_device = {static_cast<std::uint8_t>(command.value),
+                                 static_cast<std::uint8_t>(command.value >> 8),
+                                 static_cast<std::uint8_t>(command.value >> 16)};
+      break;
+    default:
+      break;
+  }
+  return Ok();
+}
+
+CtlReply Driver::ExecutePortEvent(const CtlCommand& command) {
+  VirtualPort* port = ports_.Find(*ParsePortName(command.text));
+  if (port == nullptr) return NotOk(command.text + " is not offered");
+  switch (command.verb) {
+    case CtlVerb::kConnect:
+      if (std::string why = port->Incoming(command.address); !why.empty()) return NotOk(why);
+      return Ok();
+    case CtlVerb::kClose:
+      if (!port->RemoteClose()) return NotOk(command.text + " is not connected");
+      return Ok();
+    case CtlVerb::kTraffic:
+      port->SetTraffic(command.flag, command.value);
+      return Ok();
+    default:
+      return NotOk("unknown verb");
+  }
 }
 
 std::string Driver::DescribeState() const {
@@ -310,12 +383,14 @@ std::string Driver::DescribeState() const {
     if (library_handle_) library += ", handle " + std::to_string(*library_handle_);
   }
   lines.push_back(library);
-  for (auto part : {hci_.Describe(), sdp_.Describe(), tester_.Describe(), pairing_.Describe()}) {
+  for (auto part : {hci_.Describe(), sdp_.Describe(), tester_.Describe(), pairing_.Describe(),
+                    context_.failures().Describe()}) {
     lines.insert(lines.end(), part.begin(), part.end());
   }
   if (adapter.card_present) {
     for (const auto& port : ports_.ports()) lines.push_back("port " + port->Describe());
   }
+  for (const std::string& line : timeline_log_) lines.push_back("timeline: " + line);
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "link/c99_framer.h"
+#include "sim/c99_wire.h"
 #include "platform/device_control.h"
 #include "sim/connection_tester.h"
 #include "sim/ctl_command.h"
 #include "sim/device_control_desk.h"
 #include "sim/driver_context.h"
 #include "sim/hci_controller.h"
+#include "sim/link_key_store.h"
 #include "sim/pairing_desk.h"
 #include "sim/port_bank.h"
 #include "sim/port_record.h"
@@ -31,12 +32,16 @@ namespace vornik::sim {
 // offending message's 4-byte header (and, for an unknown HCI opcode, that opcode): an unknown
 // opcode 1018, an unknown HCI command 1019, a payload of the wrong size for its opcode or HCI
 // command 1020, an HCI pass-through whose parameter count disagrees with the header 1021. A header
-// that announces MAX_LEN_READ_DATA or more bytes gets 1020, and the rest of that read is thrown
+// that announces kC99RefusedLength or more bytes gets 1020, and the rest of that read is thrown
 // away, since the stream has nothing to find the next message by.
 class Driver {
  public:
-  // `output` and `records` outlive the driver. The ports of the records are offered at once.
-  Driver(Scenario scenario, DriverOutput& output, PortRecordSource& records);
+  // `output`, `records` and `keys` outlive the driver. The ports of the records are offered at
+  // once; the scenario's timeline is scheduled on the virtual clock.
+  Driver(Scenario scenario, DriverOutput& output, PortRecordSource& records, LinkKeyStore& keys);
+
+  // Virtual seconds per real second, for rates given per real second.
+  void SetTimeScale(double scale) { context_.set_time_scale(scale); }
 
   void AdvanceTo(VirtualMs now) { context_.AdvanceTo(now); }
   std::optional<VirtualMs> NextDue() const { return context_.timers().NextDue(); }
@@ -57,6 +62,8 @@ class Driver {
   void PortOpened(const PortName& port);
   void PortClosed(const PortName& port);
   void FromPort(const PortName& port, std::span<const std::uint8_t> bytes);
+  // False while the port's remote side cannot take more of the application's bytes.
+  bool PortAcceptsInput(const PortName& port);
 
   DeviceControlReply DeviceControl(DriverDevice device, std::uint32_t code,
                                    std::span<const std::uint8_t> input, std::uint32_t capacity);
@@ -69,6 +76,8 @@ class Driver {
 
   CtlReply Execute(const CtlCommand& command);
   bool CardPresent() const { return context_.adapter().card_present; }
+  // The driver service was told to stop (stop-service): the shell ends.
+  bool StopRequested() const { return stop_requested_; }
 
   const DriverContext& context() const { return context_; }
 
@@ -78,12 +87,15 @@ class Driver {
   void Refuse(std::uint16_t error_opcode, std::span<const std::uint8_t> message,
               std::span<const std::uint8_t> extra = {});
   void ResetRadio();
+  void ScheduleTimeline();
+  CtlReply ExecuteDeviceChange(const CtlCommand& command);
+  CtlReply ExecutePortEvent(const CtlCommand& command);
   std::string DescribeState() const;
 
   DriverContext context_;
   PortRecordSource& records_;
   StackActivity stack_{context_};
-  PairingDesk pairing_{context_};
+  PairingDesk pairing_;
   HciController hci_{context_};
   SdpServer sdp_{context_, stack_};
   ConnectionTester tester_{context_, stack_, pairing_};
@@ -91,14 +103,15 @@ class Driver {
   bool channel_open_ = false;
   unsigned channel_opens_ = 0;
   DeviceControlDesk desk_{context_, ports_, records_, channel_open_};
-  C99Framer framer_;
-  std::vector<std::uint8_t> header_seen_;  // the header bytes of the message being framed
+  C99Stream stream_;
   std::uint64_t messages_in_ = 0;
   std::uint64_t errors_sent_ = 0;
   // The helper library's registration.
   bool library_registered_ = false;
   bool library_win2000_ = false;
   std::optional<std::uint32_t> library_handle_;
+  bool stop_requested_ = false;
+  std::vector<std::string> timeline_log_;  // what the timeline's events did, newest last
 };
 
 }  // namespace vornik::sim

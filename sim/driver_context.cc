@@ -32,6 +32,13 @@ const ScenarioDevice* DriverContext::FindDevice(const BD_ADDR& address) const {
   return nullptr;
 }
 
+ScenarioDevice* DriverContext::FindDevice(const BD_ADDR& address) {
+  for (ScenarioDevice& device : scenario_.devices) {
+    if (device.address == address) return &device;
+  }
+  return nullptr;
+}
+
 bool DriverContext::Reachable(const ScenarioDevice* device) const {
   return device != nullptr && InRange(*device, now_);
 }

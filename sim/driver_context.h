@@ -6,13 +6,19 @@
 #include <optional>
 #include <string>
 
-#include "link/bd_addr.h"
+#include "sim/radio_forms.h"
 #include "sim/driver_messages.h"
 #include "sim/driver_output.h"
+#include "sim/request_failures.h"
 #include "sim/scenario.h"
 #include "sim/virtual_timers.h"
 
 namespace vornik::sim {
+
+// Bits of the adapter's security mode.
+inline constexpr std::uint32_t kModeAuthentication = 0x01;
+inline constexpr std::uint32_t kModeAuthorization = 0x04;
+inline constexpr std::uint32_t kModeNotConnectable = 0x10;
 
 // What the program can change of the adapter, and what the driver keeps about it.
 struct AdapterState {
@@ -40,6 +46,13 @@ class DriverContext {
   VirtualTimers& timers() { return timers_; }
   const VirtualTimers& timers() const { return timers_; }
 
+  RequestFailures& failures() { return failures_; }
+  const RequestFailures& failures() const { return failures_; }
+
+  // Virtual seconds per real second: rates given per real second are spread over virtual time.
+  double time_scale() const { return time_scale_; }
+  void set_time_scale(double scale) { time_scale_ = scale; }
+
   VirtualMs now() const { return now_; }
   // Moves the clock forward (never back) and runs what fell due.
   void AdvanceTo(VirtualMs now);
@@ -50,6 +63,8 @@ class DriverContext {
 
   // The scenario's device with this address, or null.
   const ScenarioDevice* FindDevice(const BD_ADDR& address) const;
+  // The same, to change what the timeline and the ctl verbs change of it.
+  ScenarioDevice* FindDevice(const BD_ADDR& address);
   // The device exists and is in range now.
   bool Reachable(const ScenarioDevice* device) const;
 
@@ -58,6 +73,8 @@ class DriverContext {
   AdapterState adapter_;
   DriverOutput& output_;
   VirtualTimers timers_;
+  RequestFailures failures_;
+  double time_scale_ = 1.0;
   VirtualMs now_ = 0;
 };
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "osspecific/driver_registry_keys.h"
+#include "sim/driver_keys.h"
 
 namespace vornik::sim {
 namespace {
@@ -42,6 +42,29 @@ WinError InstallDriverKeys(Registry& registry, bool nt_family) {
       edits.push_back(SetValue(channel, "Driver", RegValue::Text("BLUETOOTHHV\\0000")));
       edits.push_back(SetValue(std::string(kBluetoothClassKey) + "0000", "DriverDesc",
                                RegValue::Text("Bluetooth-Kanal")));
+    }
+  }
+  return registry.Apply(edits);
+}
+
+WinError WriteSystemPorts(Registry& registry, const std::vector<std::string>& ports) {
+  constexpr char kSerialKey[] = "\\HARDWARE\\DEVICEMAP\\SERIALCOMM";
+  constexpr char kParallelKey[] = "\\HARDWARE\\DEVICEMAP\\PARALLEL PORTS";
+  std::vector<RegEdit> edits = {
+      {RegEdit::Op::kDeleteTree, RegRoot::HKEY_LOCAL_MACHINE, kSerialKey, {}, {}},
+      {RegEdit::Op::kDeleteTree, RegRoot::HKEY_LOCAL_MACHINE, kParallelKey, {}, {}},
+      CreateKey(kSerialKey),
+      CreateKey(kParallelKey),
+  };
+  unsigned serial = 0;
+  unsigned parallel = 0;
+  for (const std::string& port : ports) {
+    if (port.starts_with("LPT")) {
+      edits.push_back(SetValue(kParallelKey, "\\Device\\Parallel" + std::to_string(parallel++),
+                               RegValue::Text("\\DosDevices\\" + port)));
+    } else {
+      edits.push_back(SetValue(kSerialKey, "\\Device\\Serial" + std::to_string(serial++),
+                               RegValue::Text(port)));
     }
   }
   return registry.Apply(edits);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/c99_protocol.h"
+#include "sim/c99_wire.h"
 #include "sim/byte_writer.h"
 
 namespace vornik::sim {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/bd_addr.h"
+#include "sim/radio_forms.h"
 #include "sim/scenario.h"
 
 namespace vornik::sim {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "ports/port_name.h"
+#include "sim/port_name.h"
 
 namespace vornik::sim {
 

@@ -1,9 +1,11 @@
 #include "sim/hci_controller.h"
 
+#include "sim/driver_requests.h"
+
 #include <algorithm>
 #include <map>
 
-#include "sdp/address.h"
+#include "sim/radio_forms.h"
 #include "sim/byte_writer.h"
 
 namespace vornik::sim {
@@ -103,6 +105,13 @@ void HciController::StartInquiry(std::span<const std::uint8_t> parameters) {
   }
   context_.Send(CommandStatus(kHciSuccess, kHciInquiry));
   ++inquiries_;
+  if (const std::optional<std::uint32_t> status = context_.failures().Take(kFailInquiry)) {
+    // A failing inquiry ends after its first unit, without results.
+    inquiry_timers_.push_back(context_.After(kInquiryUnitMs, [this, status = *status] {
+      CompleteInquiry(static_cast<std::uint8_t>(status));
+    }));
+    return;
+  }
   inquiry_reported_.clear();
   inquiry_limit_ = parameters[4];
   const VirtualMs duration = length * kInquiryUnitMs;

@@ -32,7 +32,8 @@ constexpr char kUsage[] =
     "devices of the scenario file (JSON; without one a built-in scenario). The Windows family\n"
     "follows $VORNIK_WINDOWS. --time-scale runs the virtual clock FACTOR times as fast as real\n"
     "time; --trace writes every C99 message in hex to FILE (\"> \" from the program, \"< \" to\n"
-    "it). SIGTERM or SIGINT ends it and removes what it made.\n"
+    "it). SIGTERM, SIGINT or SIGHUP ends it and removes what it made.\n"
+    "The scenario format, its timeline and the ctl verbs are described in docs/scenario.md.\n"
     "\n"
     "ctl verbs, sent to the simulator running below the same root:\n";
 
@@ -150,6 +151,8 @@ int RunSimulator(const Arguments& arguments, const std::filesystem::path& root) 
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGTERM);
   sigaddset(&stop_signals, SIGINT);
+  // A closed terminal must not leave COM99 pointing at a pty number another terminal may get.
+  sigaddset(&stop_signals, SIGHUP);
   // Blocked in every thread made from here on, so that only the signalfd sees them.
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   const UniqueFd stop_fd(::signalfd(-1, &stop_signals, SFD_CLOEXEC));

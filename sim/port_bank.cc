@@ -40,7 +40,7 @@ VirtualPort* PortBank::Find(const PortName& name) {
 int PortBank::LoseLink(const BD_ADDR& address) {
   int lost = 0;
   for (const auto& port : ports_) {
-    if (port->record().info.BD_ADDR == address && port->LoseLink()) ++lost;
+    if (port->ConnectedTo(address) && port->LoseLink()) ++lost;
   }
   return lost;
 }

@@ -1,16 +1,36 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
-#include "ports/port_name.h"
-#include "ports/tvcom_info.h"
+#include "sim/port_name.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
+
+// The values of a virtual port record that the driver acts on, named as the registry values.
+struct PortRecordValues {
+  sim::BD_ADDR BD_ADDR{};  // HCI byte order (the registry holds it most significant byte first)
+  std::uint16_t PSM = 0;
+  std::uint16_t PSM_Data = 0;
+  std::uint16_t PSM_Control = 0;
+  std::uint16_t PSM_Notification = 0;
+  std::uint8_t SCN = 0;
+  Uuid UUID{};
+  std::uint32_t Security = 0;  // bit 0 authentication, bit 1 encryption
+  bool LocalService = false;   // an own service: the port waits for remote devices
+  std::string ServiceName;
+  std::string DeviceDesc;
+  std::string PORTNAME;
+
+  bool operator==(const PortRecordValues&) const = default;
+};
 
 // One virtual port record as the driver reads it: the port it defines and its values.
 struct PortRecord {
   PortName port;
-  TvCOMInfo info;
+  PortRecordValues info;
 
   bool operator==(const PortRecord&) const = default;
 };

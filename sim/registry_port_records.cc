@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "osspecific/driver_registry_keys.h"
-#include "osspecific/port_record_values.h"
+#include "sim/driver_keys.h"
+#include "sim/port_record_reader.h"
 
 namespace vornik::sim {
 namespace {
@@ -32,12 +32,6 @@ std::string_view LastComponent(const std::string& path) {
                                     : std::string_view(path).substr(slash + 1);
 }
 
-std::optional<TvCOMInfo> ReadValues(const RegKeyContents& key, ServiceNameSource source) {
-  TvCOMInfo info;
-  info.Reset();
-  if (ParseRecordValues(key.values, source, &info) != RecordRead::kComplete) return std::nullopt;
-  return info;
-}
 
 }  // namespace
 
@@ -66,7 +60,8 @@ void RegistryPortRecords::ReadNt(std::string_view list_key, bool lpt,
     const std::optional<PortName> port = ParsePortName(
         std::string(lpt ? "LPT" : "COM") + std::to_string(std::stoi(std::string(index)) + 1));
     if (!port || port->IsChannel() || (index.size() > 1 && index[0] == '0')) continue;
-    if (std::optional<TvCOMInfo> info = ReadValues(*key, ServiceNameSource::kFriendlyName)) {
+    if (std::optional<PortRecordValues> info =
+            ReadPortRecordValues(key->values, NameSource::kFriendlyName)) {
       records->push_back({*port, std::move(*info)});
     }
   }
@@ -78,11 +73,13 @@ void RegistryPortRecords::Read9x(std::vector<PortRecord>* records) {
     return;
   }
   for (const RegKeyContents* key : Children(tree)) {
-    std::optional<TvCOMInfo> info =
-        ReadValues(*key, ServiceNameSource::kServiceNameThenFriendlyName);
+    std::optional<PortRecordValues> info =
+        ReadPortRecordValues(key->values, NameSource::kServiceNameFirst);
     if (!info) continue;
+    // Only the channel's own name exactly: "com99" is an ordinary, if odd, record.
+    if (info->PORTNAME == "COM99") continue;
     const std::optional<PortName> port = ParsePortName(info->PORTNAME);
-    if (!port || port->IsChannel()) continue;
+    if (!port) continue;
     const bool taken = std::any_of(records->begin(), records->end(),
                                    [&](const PortRecord& record) { return record.port == *port; });
     if (!taken) records->push_back({*port, std::move(*info)});

@@ -10,8 +10,8 @@ namespace vornik::sim {
 // Reads the virtual port records from the machine's registry in the layout of either Windows
 // family: on the NT family one key per port below the driver's Devices\COMM and Devices\LPT keys,
 // named by port number − 1; on the 9x family one key per port below Enum\BLUETOOTH\COM, named by
-// its value PORTNAME. The values are read by the program's own record reader. The driver's own
-// channel, keys that name no valid port and records with a bad value are skipped.
+// its value PORTNAME. The driver's own channel, keys that name no valid port and records with a
+// bad value are skipped.
 class RegistryPortRecords final : public PortRecordSource {
  public:
   // `registry` outlives this object.

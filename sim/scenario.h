@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "link/bd_addr.h"
-#include "sdp/uuid.h"
+#include "sim/radio_forms.h"
+#include "sim/ctl_command.h"
 
 namespace vornik::sim {
 
@@ -106,12 +106,23 @@ struct ScenarioAdapter {
   std::uint32_t security_mode = 0;
   std::string pin;  // UTF-8, at most 16 bytes
   std::array<std::uint8_t, 3> class_of_device{};
-  std::vector<std::string> system_ports;  // the system's own ports (port list on Windows 9x)
+  // How long the driver waits for the program's answer to a PIN or authorization request.
+  std::uint64_t request_timeout_ms = 30000;
+  // The system's own ports: the port list on Windows 9x, the registry's device map on NT.
+  std::vector<std::string> system_ports;
+};
+
+// One event of the timeline: at a point of virtual time, what a ctl verb would do.
+struct TimelineEvent {
+  std::uint64_t at_ms = 0;
+  std::vector<std::string> words;  // the verb and its arguments, for the state report
+  CtlCommand command;
 };
 
 struct Scenario {
   ScenarioAdapter adapter;
   std::vector<ScenarioDevice> devices;
+  std::vector<TimelineEvent> timeline;  // in the order of the file; equal times keep it
 };
 
 }  // namespace vornik::sim

@@ -1,13 +1,14 @@
 #include "sim/scenario_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
 
-#include "ports/port_name.h"
-#include "sdp/address.h"
+#include "sim/port_name.h"
+#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 namespace {
@@ -437,6 +438,7 @@ void ReadAdapter(Problems& problems, const Json& json, ScenarioAdapter* adapter)
   object.Number("security_mode", &adapter->security_mode, 0, 31);
   object.Text("pin", &adapter->pin, kMaxPinBytes);
   object.ClassOfDevice("class", &adapter->class_of_device);
+  object.Seconds("request_timeout", &adapter->request_timeout_ms);
   if (const Json* ports = object.Array("system_ports")) {
     adapter->system_ports.clear();
     for (std::size_t i = 0; i < ports->size() && problems.ok(); ++i) {
@@ -450,6 +452,49 @@ void ReadAdapter(Problems& problems, const Json& json, ScenarioAdapter* adapter)
     }
   }
   object.Finish();
+}
+
+// "do": a ctl command line ("pin-request 00-0A-3A-12-34-56") or its words as an array of texts,
+// which keeps blanks inside a word (a name).
+void ReadTimeline(Object& root, Scenario* scenario) {
+  const Json* events = root.Array("timeline");
+  if (events == nullptr) return;
+  Problems& problems = root.problems();
+  for (std::size_t i = 0; i < events->size() && problems.ok(); ++i) {
+    Object object(problems, (*events)[i], "timeline[" + std::to_string(i) + "]");
+    TimelineEvent event;
+    object.Seconds("at", &event.at_ms, true);
+    if (const Json* what = object.Find("do", true)) {
+      if (what->is_string()) {
+        std::string word;
+        for (char c : what->get_ref<const std::string&>()) {
+          if (c != ' ') {
+            word += c;
+          } else if (!word.empty()) {
+            event.words.push_back(std::move(word));
+            word.clear();
+          }
+        }
+        if (!word.empty()) event.words.push_back(std::move(word));
+      } else if (what->is_array() && std::all_of(what->begin(), what->end(), [](const Json& word) {
+                   return word.is_string();
+                 })) {
+        for (const Json& word : *what) event.words.push_back(word.get<std::string>());
+      } else {
+        problems.Fail(object.PathOf("do"), "must be a ctl command as a text or an array of texts");
+      }
+      if (problems.ok()) {
+        const CtlParse parse = ParseCtlCommand(event.words);
+        if (parse.command) {
+          event.command = *parse.command;
+        } else {
+          problems.Fail(object.PathOf("do"), parse.error);
+        }
+      }
+    }
+    object.Finish();
+    scenario->timeline.push_back(std::move(event));
+  }
 }
 
 ScenarioAdapter DefaultAdapter() {
@@ -469,14 +514,31 @@ ScenarioAdapter DefaultAdapter() {
 
 ScenarioParse ParseScenario(std::string_view json_text) {
   Json json;
+  // A key given twice in one object would silently lose one of its values.
+  std::vector<std::set<std::string>> keys_seen;
+  std::string duplicate;
+  const Json::parser_callback_t watch_keys = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      keys_seen.emplace_back();
+    } else if (event == Json::parse_event_t::object_end && !keys_seen.empty()) {
+      keys_seen.pop_back();
+    } else if (event == Json::parse_event_t::key && !keys_seen.empty() && parsed.is_string() &&
+               !keys_seen.back().insert(parsed.get<std::string>()).second && duplicate.empty()) {
+      duplicate = parsed.get<std::string>();
+    }
+    return true;
+  };
   try {
-    json = Json::parse(json_text, nullptr, true, true);
+    json = Json::parse(json_text, watch_keys, true, true);
   } catch (const Json::exception& e) {
     // The library's text starts with its own error id in brackets; the rest names the place.
     std::string what = e.what();
     const std::size_t end_of_id = what.find("] ");
     return {std::nullopt, "not valid JSON: " +
                               (end_of_id == std::string::npos ? what : what.substr(end_of_id + 2))};
+  }
+  if (!duplicate.empty()) {
+    return {std::nullopt, "the field \"" + duplicate + "\" is given twice in one object"};
   }
   Problems problems;
   Scenario scenario;
@@ -500,6 +562,7 @@ ScenarioParse ParseScenario(std::string_view json_text) {
       scenario.devices.push_back(std::move(device));
     }
   }
+  ReadTimeline(root, &scenario);
   root.Finish();
   if (!problems.ok()) return {std::nullopt, problems.error()};
   return {std::move(scenario), {}};

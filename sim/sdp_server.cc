@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "sdp/address.h"
+#include "sim/radio_forms.h"
+#include "sim/driver_requests.h"
 
 namespace vornik::sim {
 
@@ -19,12 +20,19 @@ void SdpServer::Request(std::span<const std::uint8_t> payload) {
   stack_.Begin();
   const ScenarioDevice* device = context_.FindDevice(address);
   const VirtualMs delay = context_.Reachable(device) ? device->sdp_delay_ms : kPageTimeoutMs;
-  timer_ = context_.After(delay, [this, address, with_name] { Finish(address, with_name); });
+  const std::optional<std::uint32_t> failure = context_.failures().Take(kFailServiceQuery);
+  timer_ = context_.After(delay, [this, address, with_name, failure] {
+    Finish(address, with_name, failure ? std::optional(static_cast<std::uint16_t>(*failure))
+                                       : std::nullopt);
+  });
 }
 
-void SdpServer::Finish(const BD_ADDR& address, bool with_name) {
+void SdpServer::Finish(const BD_ADDR& address, bool with_name,
+                       std::optional<std::uint16_t> failure) {
   const ScenarioDevice* device = context_.FindDevice(address);
-  if (!context_.Reachable(device)) {
+  if (failure) {
+    context_.Send(SdpComplete(address, *failure));
+  } else if (!context_.Reachable(device)) {
     context_.Send(SdpComplete(address, kHciPageTimeout));
   } else {
     if (with_name) context_.Send(RemoteNameComplete(kHciSuccess, address, device->name));

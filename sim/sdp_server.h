@@ -25,7 +25,8 @@ class SdpServer {
   std::vector<std::string> Describe() const;
 
  private:
-  void Finish(const BD_ADDR& address, bool with_name);
+  // `failure`: the status a failure armed for this query ends it with, without services.
+  void Finish(const BD_ADDR& address, bool with_name, std::optional<std::uint16_t> failure);
 
   DriverContext& context_;
   StackActivity& stack_;

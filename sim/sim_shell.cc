@@ -1,6 +1,7 @@
 #include "sim/sim_shell.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 #include <cerrno>
 #include <cmath>
 
-#include "osspecific/driver_interface.h"
+#include "sim/driver_keys.h"
 #include "platform/root_dir.h"
 #include "sim/driver_installation.h"
 
@@ -39,6 +40,7 @@ SimShell::SimShell(SimOptions options)
       start_(std::chrono::steady_clock::now()),
       registry_(options_.root, RegText::kUtf8),
       records_(registry_, options_.nt_family),
+      link_keys_(registry_, options_.nt_family, options_.scenario.adapter.address),
       services_(options_.root) {}
 
 bool SimShell::Start(std::string* error) {
@@ -58,8 +60,16 @@ bool SimShell::Start(std::string* error) {
     *error = ErrorText("cannot write the driver's registry keys", installed);
     return false;
   }
+  if (options_.nt_family) {
+    if (const WinError written = WriteSystemPorts(registry_, options_.scenario.adapter.system_ports);
+        written != kErrorSuccess) {
+      *error = ErrorText("cannot write the system ports", written);
+      return false;
+    }
+  }
   DriverOutput& output = *this;
-  driver_ = std::make_unique<Driver>(std::move(options_.scenario), output, records_);
+  driver_ = std::make_unique<Driver>(std::move(options_.scenario), output, records_, link_keys_);
+  driver_->SetTimeScale(options_.time_scale);
   if (!MakeChannel(error)) return false;
   std::uint32_t code = kErrorSuccess;
   if (options_.nt_family) {
@@ -128,12 +138,16 @@ void SimShell::Tick() { driver_->AdvanceTo(Now()); }
 void SimShell::Run(int stop_fd) {
   for (;;) {
     Tick();
+    if (driver_->StopRequested()) return;
     Sync();
     std::vector<pollfd> fds = {
         {stop_fd, POLLIN, 0}, {watcher_.fd(), POLLIN, 0}, {calls_.fd(), POLLIN, 0}};
     std::vector<std::optional<PortName>> terminal_of;  // per terminal entry after the first three
     const auto add_terminal = [&](const Terminal& terminal, std::optional<PortName> port) {
-      const short events = static_cast<short>(POLLIN | (terminal.outbox.empty() ? 0 : POLLOUT));
+      // A port whose remote side takes no more is left unread: the application's writes wait.
+      const bool read = !port || driver_->PortAcceptsInput(*port);
+      const short events =
+          static_cast<short>((read ? POLLIN : 0) | (terminal.outbox.empty() ? 0 : POLLOUT));
       fds.push_back({terminal.pty->master_fd(), events, 0});
       terminal_of.push_back(std::move(port));
     };
@@ -255,6 +269,11 @@ void SimShell::OnOpenEvents() {
       } else if (terminal.holders > 0) {
         --terminal.holders;
         driver_->PortClosed(*port);
+        // As a serial driver does on the last close: nothing is left for the next opener.
+        if (terminal.holders == 0) {
+          terminal.outbox.clear();
+          ::tcflush(terminal.pty->master_fd(), TCIOFLUSH);
+        }
       }
     }
   }

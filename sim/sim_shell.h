@@ -18,6 +18,7 @@
 #include "sim/driver.h"
 #include "sim/helper_library_server.h"
 #include "sim/open_watcher.h"
+#include "sim/registry_link_keys.h"
 #include "sim/registry_port_records.h"
 #include "sim/trace_log.h"
 
@@ -47,7 +48,8 @@ class SimShell final : private DriverOutput {
   SimShell(const SimShell&) = delete;
   SimShell& operator=(const SimShell&) = delete;
 
-  // Runs until `stop_fd` becomes readable (a signalfd of SIGTERM and SIGINT).
+  // Runs until `stop_fd` becomes readable (a signalfd of the ending signals) or the driver service
+  // is told to stop.
   void Run(int stop_fd);
 
  private:
@@ -86,6 +88,7 @@ class SimShell final : private DriverOutput {
   std::chrono::steady_clock::time_point start_;
   Registry registry_;
   RegistryPortRecords records_;
+  RegistryLinkKeys link_keys_;
   std::unique_ptr<Driver> driver_;
   std::unique_ptr<TraceLog> trace_;
   ServiceStateStore services_;

@@ -1,6 +1,6 @@
 #include "sim/stack_activity.h"
 
-#include "link/c99_protocol.h"
+#include "sim/c99_wire.h"
 
 namespace vornik::sim {
 namespace {

@@ -45,6 +45,18 @@ class ListedRecords final : public PortRecordSource {
   std::vector<PortRecord> records;
 };
 
+// Link keys in memory; a test deletes one as the program deletes a pairing.
+class FakeLinkKeys final : public LinkKeyStore {
+ public:
+  bool HasLinkKey(const BD_ADDR& remote) override { return keys.contains(remote); }
+  void StoreLinkKey(const BD_ADDR& remote, const LinkKey& key, std::string_view name) override {
+    keys[remote] = key;
+    names[remote] = std::string(name);
+  }
+  std::map<BD_ADDR, LinkKey> keys;
+  std::map<BD_ADDR, std::string> names;
+};
+
 // A small radio environment: a phone with a serial port and a modem, a printer, a device that
 // comes into range only after 100 s.
 inline constexpr std::string_view kTestScenario = R"({
@@ -80,8 +92,8 @@ class DriverFixture {
  public:
   DriverFixture() { Restart(); }
 
-  void Restart() {
-    driver = std::make_unique<Driver>(TestScenario(), output, records);
+  void Restart(Scenario scenario = TestScenario()) {
+    driver = std::make_unique<Driver>(std::move(scenario), output, records, link_keys);
     driver->ChannelOpened();
   }
 
@@ -106,6 +118,7 @@ class DriverFixture {
 
   RecordingOutput output;
   ListedRecords records;
+  FakeLinkKeys link_keys;
   std::unique_ptr<Driver> driver;
   CtlReply last_reply;
 };

@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include "osspecific/driver_interface.h"
-#include "sdp/uuid.h"
+#include "sim/driver_requests.h"
 #include "sim/driver_fixture.h"
 
 namespace vornik::sim::testing {
@@ -16,7 +15,6 @@ using ::testing::IsEmpty;
 
 PortRecord ClientRecord(std::string_view port, std::uint8_t scn, std::uint32_t security = 0) {
   PortRecord record{*ParsePortName(port), {}};
-  record.info.Reset();
   record.info.BD_ADDR = kPhone;
   record.info.PSM = 3;
   record.info.SCN = scn;
@@ -43,7 +41,7 @@ class DriverPortsTest : public ::testing::Test, public DriverFixture {
 
   // The status entry of the port with this number.
   Bytes StatusEntry(std::uint16_t number) {
-    const Bytes status = Control(GET_VCOM_STATUS).output;
+    const Bytes status = Control(kGetVcomStatus).output;
     for (std::size_t at = 8; at + 32 <= status.size(); at += 32) {
       if (status[at + 2] == number && status[at + 3] == 0) {
         return Bytes(status.begin() + static_cast<std::ptrdiff_t>(at),
@@ -77,7 +75,7 @@ TEST_F(DriverPortsTest, APortConnectsPassesBytesAndCountsThem) {
 
 TEST_F(DriverPortsTest, StatusTableStartsWithTheChannelAndTheDriverTime) {
   AdvanceBy(1234);
-  const Bytes status = Control(GET_VCOM_STATUS).output;
+  const Bytes status = Control(kGetVcomStatus).output;
   ASSERT_EQ(status.size(), 8u + 3 * 32);
   EXPECT_EQ(Bytes(status.begin(), status.begin() + 8), Hex("03 00 00 00 D2 04 00 00"));
   EXPECT_EQ(Bytes(status.begin() + 8, status.begin() + 40),
@@ -97,7 +95,7 @@ TEST_F(DriverPortsTest, BytesWrittenBeforeTheConnectionGoOutOnceItStands) {
 
 TEST_F(DriverPortsTest, AnAuthenticatedPortAsksForThePinFirst) {
   records.records = {ClientRecord("COM5", 2, 1)};
-  Control(RENUMERATE_PORTS);
+  Control(kRenumeratePorts);
   output.to_program.clear();
   driver->PortOpened(Port("COM5"));
   EXPECT_THAT(output.to_program,
@@ -112,7 +110,7 @@ TEST_F(DriverPortsTest, APortToADeviceOutOfRangeReportsTextMessageOneAndWaits) {
   PortRecord away = ClientRecord("COM7", 1);
   away.info.BD_ADDR = {0x8C, 0x11, 0x4A, 0xE0, 0x20, 0x00};
   records.records = {away};
-  Control(RENUMERATE_PORTS);
+  Control(kRenumeratePorts);
   driver->PortOpened(Port("COM7"));
   EXPECT_THAT(AdvanceBy(5120),
               ElementsAre(Hex("03 EE 00 01 00"), Hex("03 F7 00 08 00 01 8C 11 4A E0 20 00")));
@@ -134,7 +132,7 @@ TEST_F(DriverPortsTest, RenumerateKeepsUnchangedPortsAndDropsRemovedOnes) {
   driver->PortOpened(Port("COM5"));
   AdvanceBy(600);
   records.records = {ClientRecord("COM5", 2), ClientRecord("COM8", 1)};
-  EXPECT_EQ(Control(RENUMERATE_PORTS).error, kErrorSuccess);
+  EXPECT_EQ(Control(kRenumeratePorts).error, kErrorSuccess);
   EXPECT_THAT(driver->OfferedPorts(), ElementsAre(Port("COM5"), Port("COM8")));
   EXPECT_EQ(StatusEntry(5).at(4), 2);
 }
@@ -166,32 +164,35 @@ constexpr DriverDevice kVxd = DriverDevice::kKolvoVxd;
 INSTANTIATE_TEST_SUITE_P(
     Table, DeviceControlTest,
     ::testing::Values(
-        Request{kNt, START_SETUP, "", 1, kErrorSuccess, "00"},
-        Request{kNt, READ_FIRMWARE_VESION, "", 256, kErrorSuccess, "31 2E 31 36 2E 31 33"},
-        Request{kNt, DIOC_KOLVO_GET_SECURITY_MODE, "", 4, kErrorSuccess, "00 00 00 00"},
-        Request{kNt, DIOC_KOLVO_SET_SECURITY_MODE, "05 00 00", 0, kErrorInvalidParameter, ""},
-        Request{kNt, DIOC_KOLVO_GET_PIN, "", 17, kErrorSuccess,
+        Request{kNt, kStartSetup, "", 1, kErrorSuccess, "00"},
+        Request{kNt, kReadFirmwareVersion, "", 256, kErrorSuccess, "31 2E 31 36 2E 31 33"},
+        Request{kNt, kGetSecurityMode, "", 4, kErrorSuccess, "00 00 00 00"},
+        Request{kNt, kSetSecurityMode, "05 00 00", 0, kErrorInvalidParameter, ""},
+        Request{kNt, kGetPin, "", 17, kErrorSuccess,
                 "30 30 30 30 00 00 00 00 00 00 00 00 00 00 00 00 00"},
-        Request{kNt, DIOC_KOLVO_SET_PIN, "31 32", 0, kErrorInvalidParameter, ""},
-        Request{kNt, SET_LOCAL_NAME, "", 0, kErrorInvalidParameter, ""},
-        Request{kNt, INFORM_OF_START, "01 02 03", 0, kErrorInvalidParameter, ""},
-        Request{kNt, GET_PORT_LIST, "", 4095, kErrorInvalidFunction, ""},
-        Request{kVxd, GET_PORT_LIST, "", 4095, kErrorSuccess,
+        Request{kNt, kSetPin, "31 32", 0, kErrorInvalidParameter, ""},
+        Request{kNt, kSetLocalName, "", 0, kErrorInvalidParameter, ""},
+        Request{kNt, kInformOfStart, "01 02 03", 0, kErrorInvalidParameter, ""},
+        Request{kNt, kGetPortList, "", 4095, kErrorInvalidFunction, ""},
+        Request{kVxd, kGetPortList, "", 4095, kErrorSuccess,
                 "43 4F 4D 31 2C 4C 50 54 31 2C 43 4F 4D 35 00"},
-        Request{kVxd, GET_PORT_LIST, "", 6, kErrorSuccess, "43 4F 4D 31 2C 00"},
+        Request{kVxd, kGetPortList, "", 15, kErrorSuccess,
+                "43 4F 4D 31 2C 4C 50 54 31 2C 43 4F 4D 35 00"},
+        // A cut list would name a port that is not there.
+        Request{kVxd, kGetPortList, "", 14, kErrorInsufficientBuffer, ""},
         Request{kNt, 0x222FFF, "", 0, kErrorInvalidFunction, ""},
         Request{DriverDevice::kSarnetVxd, 0x222003, "01 00 00 00", 0, kErrorSuccess, ""},
-        Request{DriverDevice::kSarnetVxd, GET_VCOM_STATUS, "", 4096, kErrorInvalidFunction, ""}));
+        Request{DriverDevice::kSarnetVxd, kGetVcomStatus, "", 4096, kErrorInvalidFunction, ""}));
 
 TEST_F(DriverPortsTest, SettingsWrittenByRequestsAreReadBack) {
-  EXPECT_EQ(Control(DIOC_KOLVO_SET_SECURITY_MODE, Hex("05 00 00 00")).error, kErrorSuccess);
-  EXPECT_EQ(Control(DIOC_KOLVO_GET_SECURITY_MODE).output, Hex("05 00 00 00"));
+  EXPECT_EQ(Control(kSetSecurityMode, Hex("05 00 00 00")).error, kErrorSuccess);
+  EXPECT_EQ(Control(kGetSecurityMode).output, Hex("05 00 00 00"));
   EXPECT_EQ(
-      Control(DIOC_KOLVO_SET_PIN, Hex("34 37 31 31 00 00 00 00 00 00 00 00 00 00 00 00 00")).error,
+      Control(kSetPin, Hex("34 37 31 31 00 00 00 00 00 00 00 00 00 00 00 00 00")).error,
       kErrorSuccess);
-  EXPECT_EQ(Control(DIOC_KOLVO_GET_PIN).output,
+  EXPECT_EQ(Control(kGetPin).output,
             Hex("34 37 31 31 00 00 00 00 00 00 00 00 00 00 00 00 00"));
-  Control(SET_LOCAL_NAME, Hex("50 43 00"));
+  Control(kSetLocalName, Hex("50 43 00"));
   const std::vector<Bytes> name = Send("00 04 00 04 0C 14 00 00");
   EXPECT_EQ(Bytes(name.at(0).begin() + 10, name.at(0).begin() + 13), Hex("50 43 00"));
   // Authentication in the security mode makes a connection test ask for the PIN.
@@ -228,7 +229,7 @@ TEST_F(DriverPortsTest, RemovedCardTakesCom99AndThePortsAlongUntilItIsBack) {
   EXPECT_THAT(driver->OfferedPorts(), IsEmpty());
   EXPECT_FALSE(driver->CardPresent());
   EXPECT_THAT(Send("00 15 00 00"), IsEmpty());
-  EXPECT_EQ(Control(GET_VCOM_STATUS).error, kErrorGenFailure);
+  EXPECT_EQ(Control(kGetVcomStatus).error, kErrorGenFailure);
   Ctl({"pin-request", "00-0A-3A-12-34-56"});
   EXPECT_FALSE(last_reply.ok);
 
@@ -270,7 +271,18 @@ INSTANTIATE_TEST_SUITE_P(
                       CtlWords{{"stack", "maybe"}, "\"maybe\" is not busy or idle"},
                       CtlWords{{"callback", "7"}, "is not a callback number from 1 to 6"},
                       CtlWords{{"callback", "4", "1"}, "only callback 3 takes a flag"},
-                      CtlWords{{"state", "now"}, "state: wrong number of arguments"}));
+                      CtlWords{{"state", "now"}, "state: wrong number of arguments"},
+                      CtlWords{{"fail", "DIOC_KOLVO_GET_PIN", "0x1F", "always"}, ""},
+                      CtlWords{{"fail", "INQUIRY", "256"}, "is not an error number up to 255"},
+                      CtlWords{{"fail", "SDP", "4", "0"}, "is not a count from 1 to 65535"},
+                      CtlWords{{"fail", "FORMAT_DISK", "5"}, "is not a device-control request"},
+                      CtlWords{{"rename", "00-0A-3A-12-34-56", "Anna's Handy"}, ""},
+                      CtlWords{{"class", "00-0A-3A-12-34-56", "0x1000000"},
+                               "is not a Class of Device"},
+                      CtlWords{{"connect", "00-0A-3A-12-34-56", "COM99"},
+                               "\"COM99\" is not a port name"},
+                      CtlWords{{"traffic", "COM5", "sideways", "10"}, "is not in or out"},
+                      CtlWords{{"traffic", "LPT2", "out", "0"}, ""}));
 
 }  // namespace
 }  // namespace vornik::sim::testing

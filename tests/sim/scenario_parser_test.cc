@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
-#include "sdp/address.h"
-#include "sdp/uuid.h"
+#include "sim/radio_forms.h"
 #include "sim/default_scenario.h"
 
 namespace vornik::sim {
@@ -28,7 +28,10 @@ TEST(ScenarioParserTest, DefaultScenarioHoldsTheOfficeDevices) {
     if (device.name.empty()) ++nameless;
     for (const ScenarioService& service : device.services) {
       if (service.type == kServiceTypeHcrp && IsHcrpService(service.uuid)) ++hcrp_printers;
-      if (Uuid16Of(service.uuid) == 0 && service.type == kServiceTypeUnknown) ++vendor_services;
+      // A vendor UUID differs from the base UUID beyond the alias bytes.
+      const bool vendor = !std::equal(service.uuid.begin() + 4, service.uuid.end(),
+                                      kBluetoothBaseUuid.begin() + 4);
+      if (vendor && service.type == kServiceTypeUnknown) ++vendor_services;
     }
   }
   EXPECT_EQ(nameless, 1);
@@ -152,7 +155,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{R"({"adapter": {"pin": "12345678901234567"}, "devices": []})",
                     "adapter.pin: is longer than 16 bytes"},
         BadScenario{R"({"adapter": {"system_ports": ["COM99"]}, "devices": []})",
-                    "adapter.system_ports[0]: must be a port name"}));
+                    "adapter.system_ports[0]: must be a port name"},
+        BadScenario{R"({"devices": [{"address": "00-0A-3A-12-34-56", "pin": "1", "pin": "2"}]})",
+                    "the field \"pin\" is given twice in one object"},
+        BadScenario{R"({"devices": [], "devices": []})",
+                    "the field \"devices\" is given twice in one object"},
+        BadScenario{R"({"devices": [], "timeline": [{"do": "remove-card"}]})",
+                    "timeline[0].at: is missing"},
+        BadScenario{R"({"devices": [], "timeline": [{"at": 1, "do": "pin-request 00-11"}]})",
+                    "timeline[0].do: pin-request: \"00-11\" is not an address"},
+        BadScenario{R"({"devices": [], "timeline": [{"at": 1, "do": ["fail", "NO_SUCH", "5"]}]})",
+                    "timeline[0].do: fail: \"NO_SUCH\" is not a device-control request"},
+        BadScenario{R"({"devices": [], "timeline": [{"at": 1, "do": 5}]})",
+                    "timeline[0].do: must be a ctl command"}));
+
+TEST(ScenarioParserTest, TimelineEventsKeepTheirWordsAndCommands) {
+  const ScenarioParse parse = ParseScenario(R"({"devices": [], "timeline": [
+      {"at": 1.5, "do": "fail  RENUMERATE_PORTS 31 always"},
+      {"at": 2, "do": ["rename", "00-0A-3A-12-34-56", "Anna's Handy"]}]})");
+  ASSERT_TRUE(parse.scenario) << parse.error;
+  const std::vector<TimelineEvent>& timeline = parse.scenario->timeline;
+  ASSERT_EQ(timeline.size(), 2u);
+  EXPECT_EQ(timeline[0].at_ms, 1500u);
+  EXPECT_EQ(timeline[0].command.verb, CtlVerb::kFail);
+  EXPECT_EQ(timeline[0].command.text, "RENUMERATE_PORTS");
+  EXPECT_EQ(timeline[0].command.value, 31u);
+  EXPECT_EQ(timeline[0].command.count, kFailAlways);
+  EXPECT_EQ(timeline[1].command.verb, CtlVerb::kRename);
+  EXPECT_EQ(timeline[1].command.text, "Anna's Handy");
+}
 
 TEST(ScenarioParserTest, NameOfTheHciLimitIsTakenAndOneMoreByteIsNot) {
   const auto scenario_with_name = [](std::size_t bytes) {

@@ -1,0 +1,249 @@
+// Plays a whole afternoon of the radio environment through the real kolvo-sim at a high time
+// scale, with the test as the program: raw C99 bytes on COM99, an application on the own-service
+// port, answers to the PIN and authorization requests, the registry as the driver leaves it.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "platform/process_spawn.h"
+#include "platform/registry.h"
+#include "platform/root_dir.h"
+#include "platform/service_state_store.h"
+#include "platform/temp_root.h"
+#include "platform/unique_fd.h"
+#include "vornik_reg/reg_file.h"
+
+namespace vornik::sim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+// 13:00 to 17:00 in virtual seconds; at this scale the afternoon lasts 4.8 real seconds.
+constexpr char kTimeScale[] = "3000";
+constexpr char kAfternoon[] = R"({
+  "adapter": {"address": "00-10-60-A3-7B-21", "security_mode": 5, "pin": "",
+              "request_timeout": 36000, "system_ports": ["COM1", "COM2", "LPT1"]},
+  "devices": [
+    {"address": "00-0A-3A-12-34-56", "name": "Handy", "pin": "Bär1", "inquiry_response_ms": 300},
+    {"address": "00-20-E0-4A-11-8C", "name": "Notebook", "in_range": [{"from": 100000}],
+     "inquiry_response_ms": 700}
+  ],
+  "timeline": [
+    {"at": 1800, "do": "arrive 00-20-E0-4A-11-8C"},
+    {"at": 3600, "do": "connect 00-0A-3A-12-34-56 COM8"},
+    {"at": 3700, "do": "traffic COM8 in 4000"},
+    {"at": 7200, "do": "link-loss 00-0A-3A-12-34-56"},
+    {"at": 9000, "do": ["rename", "00-20-E0-4A-11-8C", "Notebook Anna"]},
+    {"at": 10800, "do": "leave 00-20-E0-4A-11-8C"},
+    {"at": 14400, "do": "stop-service"}
+  ]
+})";
+
+constexpr std::uint16_t kPinRequest = 1008;
+constexpr std::uint16_t kAuthorizationRequest = 1009;
+constexpr std::uint16_t kTextMessage = 1015;
+constexpr std::uint16_t kHciEvent = 1005;
+const Bytes kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};  // HCI byte order
+
+std::uint16_t Be16(const Bytes& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>((bytes.at(at) << 8) | bytes.at(at + 1));
+}
+
+Bytes Message(std::uint16_t opcode, const Bytes& payload) {
+  Bytes message = {static_cast<std::uint8_t>(opcode >> 8), static_cast<std::uint8_t>(opcode),
+                   static_cast<std::uint8_t>(payload.size() >> 8),
+                   static_cast<std::uint8_t>(payload.size())};
+  message.insert(message.end(), payload.begin(), payload.end());
+  return message;
+}
+
+// The program's end of COM99: whole messages in, bytes out.
+class Channel {
+ public:
+  explicit Channel(const std::filesystem::path& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+  bool valid() const { return fd_.valid(); }
+
+  void Write(const Bytes& bytes) const {
+    ASSERT_EQ(::write(fd_.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // The next whole message, or empty when none came before `deadline`.
+  std::optional<Bytes> Next(Clock::time_point deadline) {
+    for (;;) {
+      if (buffer_.size() >= 4 && buffer_.size() >= 4u + Be16(buffer_, 2)) {
+        const auto end = buffer_.begin() + 4 + Be16(buffer_, 2);
+        Bytes message(buffer_.begin(), end);
+        buffer_.erase(buffer_.begin(), end);
+        return message;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd entry{fd_.get(), POLLIN, 0};
+      if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
+      std::uint8_t chunk[4096];
+      const ssize_t got = ::read(fd_.get(), chunk, sizeof chunk);
+      if (got > 0) buffer_.insert(buffer_.end(), chunk, chunk + got);
+    }
+  }
+
+ private:
+  UniqueFd fd_;
+  Bytes buffer_;
+};
+
+class KolvoSimAfternoonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("VORNIK_WINDOWS", "2000", 1);
+    // The own service on COM8, as the program would have stored it before the afternoon.
+    std::ifstream fixture(std::string(SIM_FIXTURES) + "/own_service_com8_nt.reg", std::ios::binary);
+    std::stringstream text;
+    text << fixture.rdbuf();
+    RegFileError error;
+    const std::optional<std::string> decoded = DecodeRegFile(text.str());
+    ASSERT_TRUE(decoded);
+    const std::optional<std::vector<RegEdit>> edits = ParseRegFile(*decoded, &error);
+    ASSERT_TRUE(edits) << error.line << ": " << error.message;
+    Registry registry(root_.path(), RegText::kUtf8);
+    ASSERT_EQ(registry.Apply(*edits), kErrorSuccess);
+
+    const std::filesystem::path scenario = root_.path() / "afternoon.json";
+    std::ofstream(scenario) << kAfternoon;
+    const std::vector<std::string> argv = {KOLVO_SIM_BINARY, "--root", root_.path().string(),
+                                           "--scenario", scenario.string(), "--time-scale",
+                                           kTimeScale};
+    ASSERT_EQ(SpawnProcess(argv, &pid_), kErrorSuccess);
+  }
+
+  void TearDown() override {
+    if (pid_ > 0 && !Exited(Clock::now())) {
+      ::kill(pid_, SIGTERM);
+      Exited(Clock::now() + std::chrono::seconds(10));
+    }
+  }
+
+  // Whether the simulator ended by `deadline` (the spawner reaps it, so it is simply gone).
+  bool Exited(Clock::time_point deadline) {
+    for (;;) {
+      if (::kill(pid_, 0) != 0) {
+        pid_ = 0;
+        return true;
+      }
+      if (Clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  TempRoot root_;
+  pid_t pid_ = 0;
+};
+
+TEST_F(KolvoSimAfternoonTest, PlaysAWholeAfternoonInSeconds) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+  const std::filesystem::path com99 = DevicePath(root_.path(), "COM99");
+  const std::filesystem::path com8 = DevicePath(root_.path(), "COM8");
+  std::error_code ignored;
+  while ((!std::filesystem::exists(com99, ignored) || !std::filesystem::exists(com8, ignored)) &&
+         Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Channel program(com99);
+  ASSERT_TRUE(program.valid());
+  const UniqueFd application(::open(com8.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(application.valid());
+
+  bool pin_asked = false;
+  bool authorization_asked = false;
+  bool link_lost = false;
+  bool notebook_found = false;
+  std::size_t traffic_bytes = 0;
+  while (!link_lost || !notebook_found) {
+    const std::optional<Bytes> message = program.Next(deadline);
+    ASSERT_TRUE(message) << "PIN " << pin_asked << ", authorization " << authorization_asked
+                         << ", link loss " << link_lost << ", notebook " << notebook_found;
+    std::uint8_t chunk[4096];
+    for (ssize_t got; (got = ::read(application.get(), chunk, sizeof chunk)) > 0;) {
+      traffic_bytes += static_cast<std::size_t>(got);
+    }
+    const std::uint16_t opcode = Be16(*message, 0);
+    const Bytes payload(message->begin() + 4, message->end());
+    if (opcode == kPinRequest) {
+      // The PIN as the program types it: "Bär1" in Windows-1252.
+      EXPECT_EQ(payload, kPhone);
+      Bytes reply = {0x01};
+      reply.insert(reply.end(), kPhone.begin(), kPhone.end());
+      for (std::uint8_t byte : {0x42, 0xE4, 0x72, 0x31}) reply.push_back(byte);
+      reply.resize(24, 0);
+      program.Write(Message(6, reply));
+      pin_asked = true;
+    } else if (opcode == kAuthorizationRequest) {
+      EXPECT_TRUE(pin_asked) << "an unpaired device pairs before it is authorized";
+      Bytes reply(payload.begin(), payload.begin() + 6);
+      reply.insert(reply.end(), {0x01, 0x00, payload.at(6), payload.at(7)});
+      program.Write(Message(7, reply));
+      authorization_asked = true;
+    } else if (opcode == kTextMessage && Be16(payload, 0) == 2) {
+      EXPECT_EQ(Bytes(payload.begin() + 2, payload.end()), kPhone);
+      link_lost = true;
+      // Between the link loss and the notebook leaving: an inquiry of 5 × 1.28 s finds it.
+      program.Write(Message(4, {0x04, 0x01, 0x00, 0x05, 0x33, 0x8B, 0x9E, 0x05, 0x00}));
+    } else if (opcode == kHciEvent && payload.at(0) == 0x02 && link_lost) {
+      notebook_found |= payload.at(3) == 0x8C && payload.at(8) == 0x00;
+    }
+  }
+  EXPECT_TRUE(authorization_asked);
+  EXPECT_GT(traffic_bytes, 0u);
+
+  // The afternoon ends with the driver service stopping.
+  ASSERT_TRUE(Exited(deadline));
+  EXPECT_FALSE(std::filesystem::exists(com99, ignored));
+  EXPECT_FALSE(std::filesystem::exists(DevicePath(root_.path(), "kolvo-sim.ctl"), ignored));
+  ServiceStateStore services(root_.path());
+  ServiceState state = ServiceState::kRunning;
+  EXPECT_EQ(services.Query("Kolvo", &state), kErrorSuccess);
+  EXPECT_EQ(state, ServiceState::kStopped);
+
+  // The pairing and the system's ports, where the program reads them.
+  Registry registry(root_.path(), RegText::kUtf8);
+  RegKey pairing;
+  ASSERT_EQ(pairing.Open(registry, RegRoot::HKEY_LOCAL_MACHINE,
+                         "\\SYSTEM\\CurrentControlSet\\Services\\Kolvo\\Security\\"
+                         "00-10-60-A3-7B-21\\00-0A-3A-12-34-56"),
+            kErrorSuccess);
+  std::vector<std::uint8_t> key;
+  EXPECT_EQ(pairing.ReadBinary("LinkKey", &key), kErrorSuccess);
+  EXPECT_EQ(key.size(), 16u);
+  std::string name;
+  EXPECT_EQ(pairing.ReadString("DeviceName", &name), kErrorSuccess);
+  EXPECT_EQ(name, "Handy");
+  RegKey serial;
+  ASSERT_EQ(serial.Open(registry, RegRoot::HKEY_LOCAL_MACHINE, "\\HARDWARE\\DEVICEMAP\\SERIALCOMM"),
+            kErrorSuccess);
+  std::vector<RegEntry> serial_ports;
+  ASSERT_EQ(serial.EnumerateValues(&serial_ports), kErrorSuccess);
+  ASSERT_EQ(serial_ports.size(), 2u);
+  EXPECT_EQ(serial_ports[0].name, "\\Device\\Serial0");
+  RegKey parallel;
+  ASSERT_EQ(parallel.Open(registry, RegRoot::HKEY_LOCAL_MACHINE,
+                          "\\HARDWARE\\DEVICEMAP\\PARALLEL PORTS"),
+            kErrorSuccess);
+  std::string lpt;
+  EXPECT_EQ(parallel.ReadString("\\Device\\Parallel0", &lpt), kErrorSuccess);
+  EXPECT_EQ(lpt, "\\DosDevices\\LPT1");
+}
+
+}  // namespace
+}  // namespace vornik::sim
