@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end test of pairing and security on the simulated adapter, on a virtual X display:
-# - the driver asks for a PIN: the dialog names the device, the user types the PIN (with
-#   umlauts) and presses OK, and the driver pairs;
-# - the pairing shows on the page "Gekoppelte Geräte"; deleting it there removes the link key;
+# - the driver asks for a PIN: the dialog names the device, the user types the PIN (with an
+#   umlaut) and presses OK, and the driver pairs and stores the link key;
+# - the pairing shows on the page "Gekoppelte Geräte"; deleting it there removes the link key,
+#   and the driver no longer counts the device as paired;
 # - an authorization request answered with "Nein" reaches the driver as a refusal;
 # - the settings page shows the driver's PIN, and "Übernehmen" gives the driver a new PIN and
 #   security mode;
@@ -59,7 +60,7 @@ cat >"$work/scenario.json" <<EOF
     "pin": "0815"
   },
   "devices": [
-    {"address": "$phone", "class": "0x5A020C", "pin": "äß12"}
+    {"address": "$phone", "class": "0x5A020C", "name": "Testtelefon", "pin": "Bär1"}
   ]
 }
 EOF
@@ -79,15 +80,13 @@ expect_state "address=$adapter"
 # The PIN request: the dialog names the device by its address, the user types the PIN.
 "$sim" --root "$root" ctl pin-request "$phone" >/dev/null
 expect_state "window=Bluetooth: PIN eingeben: $phone"
-automate "type EPIN äß12"
+automate "type EPIN Bär1"
 automate "screenshots $shot_dir"
 automate "click BOK"
 expect_state "windows=0"
 expect_sim "PIN for $phone: paired"
 
-# The simulator keeps its link keys in memory only; the key is written where the driver keeps
-# it, as the driver does after a pairing.
-"$reg" add "$pairing_key" /v LinkKey /t REG_BINARY /d 00112233445566778899AABBCCDDEEFF /f >/dev/null
+"$reg" query "$pairing_key" /v LinkKey >/dev/null || fail "the driver stored no link key"
 
 # The page "Gekoppelte Geräte" lists the pairing; deleting it removes the link key only. A second
 # start shows the running program's window.
@@ -95,17 +94,19 @@ timeout 20 "$vornik" >"$work/second.log" 2>&1 || fail "the second vornik failed"
 expect_state "visible=1"
 automate "page 4"
 expect_state "help=Hier können Sie Koppelungen löschen"
-expect_state "row=SGPairedDevices:0:|$phone"
+expect_state "row=SGPairedDevices:0:Testtelefon|$phone"
 automate "screenshots $shot_dir"
 cp "$shot_dir/main-page-4.png" "$shot_dir/paired-devices.png"
 automate "select SGPairedDevices 0"
 automate "click BDelete"
-expect_state "dialog=Kopplung löschen: Wollen Sie die Kopplung für \"$phone \" wirklich löschen?"
+expect_state "dialog=Kopplung löschen: Wollen Sie die Kopplung für \"Testtelefon \" wirklich löschen?"
 automate "answer Ja"
 expect_state "row=SGPairedDevices:0:|"
 if "$reg" query "$pairing_key" /v LinkKey >/dev/null 2>&1; then
   fail "the link key is still stored"
 fi
+"$reg" query "$pairing_key" /v DeviceName >/dev/null || fail "the device's name went with the key"
+expect_sim "paired: $phone (deleted)"
 
 # A second PIN request after the deletion is asked again; cancelled, the driver hears a refusal.
 "$sim" --root "$root" ctl pin-request "$phone" >/dev/null
