@@ -4,7 +4,7 @@
 #   umlaut) and presses OK, and the driver pairs and stores the link key;
 # - the pairing shows on the page "Gekoppelte Geräte"; deleting it there removes the link key,
 #   and the driver no longer counts the device as paired;
-# - an authorization request answered with "Nein" reaches the driver as a refusal;
+# - an incoming connection to an own service asks for authorization; "Nein" leaves it unmade;
 # - the settings page shows the driver's PIN, and "Übernehmen" gives the driver a new PIN and
 #   security mode;
 # - screenshots of both dialogs and both pages go to SHOT_DIR.
@@ -56,7 +56,7 @@ cat >"$work/scenario.json" <<EOF
     "address": "$adapter",
     "name": "Kolvo Testkarte",
     "firmware": "2.3.4",
-    "security_mode": 1,
+    "security_mode": 4,
     "pin": "0815"
   },
   "devices": [
@@ -65,8 +65,43 @@ cat >"$work/scenario.json" <<EOF
 }
 EOF
 
+# An own service on COM8, as the program stores it on Windows 2000.
+cat >"$work/own_service.reg" <<'EOF'
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\System\CurrentControlSet\Services\Kolvo\Devices\COMM\7]
+"Capabilities"=hex:14,00,00,00
+"ClassGUID"="{3E7A51C4-0B6D-4F2E-8C19-A4D27F60E5B2}"
+"ConfigFlags"=hex:00,00,00,00
+"PORTNAME"="COM8"
+"ClassOfDevice"=hex:00,00,00
+"UUID"=hex:00,00,11,01,00,00,10,00,80,00,00,80,5f,9b,34,fb
+"BD_ADDR"=hex:ff,ff,ff,ff,ff,ff
+"PSM"=hex:03,00
+"PSM_Data"=hex:00,00
+"PSM_Control"=hex:00,00
+"PSM_Notification"=hex:00,00
+"SCN"=hex:04
+"PSRMode"=hex:00
+"PSPMode"=hex:00
+"PSMode"=hex:00
+"PType"=hex:00,00
+"Security"=hex:00,00,00,00
+"DontSendRPN"=hex:00
+"MinConnectionDuration"=hex:00,00,00,00
+"AllowRoleSwitch"=hex:01
+"FRIENDLYNAME"="Messdaten auf Kolvo an COM8"
+"DeviceDesc"="Kolvo"
+"ServiceName"="Messdaten"
+"ServiceDescription"=""
+"ProviderName"=""
+"TimeStamp"="15.12.2026 13:00:00"
+"LocalService"=dword:00000001
+EOF
+
 export VORNIK_ROOT=$root
 export VORNIK_WINDOWS=2000
+"$reg" import "$work/own_service.reg" >/dev/null || fail "the own service could not be stored"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$sim" --root "$root" --scenario "$work/scenario.json" >"$work/sim.log" 2>&1 &
 pids+=($!)
@@ -115,13 +150,22 @@ automate "click BCancel"
 expect_state "windows=0"
 expect_sim "PIN for $phone: refused"
 
-# The authorization request answered with "Nein".
-"$sim" --root "$root" ctl authorization-request "$phone" 5 >/dev/null
+# An incoming connection to the own service on COM8, held open by an application: the driver asks
+# for authorization, and "Nein" leaves the port waiting, without a connection.
+wait_for "[ -e '$root/devices/COM8' ]" || fail "kolvo-sim did not offer COM8"
+exec 3<>"$root/devices/COM8"
+expect_sim "COM8: waiting, own service"
+"$sim" --root "$root" ctl connect "$phone" COM8 >/dev/null
 expect_state "window=Bluetooth: Verbindung annehmen: $phone (Name nicht vorhanden)"
 automate "screenshots $shot_dir"
 automate "click BNo"
 expect_state "windows=0"
-expect_sim "authorization 5 for $phone: refused"
+expect_sim "for $phone: refused"
+expect_sim "COM8: waiting, own service"
+if sim_has "COM8: connected"; then
+  fail "the refused connection was made"
+fi
+exec 3>&-
 
 # The settings page: a new PIN with umlauts and an invisible adapter reach the driver.
 automate "page 5"
@@ -132,6 +176,6 @@ automate "screenshots $shot_dir"
 cp "$shot_dir/main-page-5.png" "$shot_dir/settings.png"
 automate "click BApply"
 expect_sim 'PIN: "4711ä"'
-expect_sim "security mode: 0x09"
+expect_sim "security mode: 0x0C"
 
 echo "security end-to-end: all checks passed; screenshots in $shot_dir"
