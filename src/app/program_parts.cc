@@ -6,6 +6,7 @@
 #include "ports/own_services_part.h"
 #include "ports/remote_services_part.h"
 #include "shell/composite_parts.h"
+#include "security/security_parts.h"
 #include "shell/placeholder_parts.h"
 
 namespace vornik {
@@ -29,7 +30,7 @@ std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
   parts->Add(std::move(remote_services));
   parts->Add(MakeEnvironmentPart(form));
   parts->Add(std::move(connections));
-  parts->Add(MakePairedDevicesPlaceholder(form));
+  parts->Add(MakeSecurityParts(form));
   return parts;
 }
 

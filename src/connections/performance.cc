@@ -80,7 +80,7 @@ TPerformance::TPerformance(StringGrid& grid, EventLoop& loop, ConnectionsDriver&
     grid_.SetColWidth(col, kWidths[col]);
   }
   grid_.SetColWidth(kFillerColumn, kFillerWidth);
-  grid_.SetAccessibleName("Aktive Verbindungen");
+  grid_.SetSpokenName("Aktive Verbindungen");
   timer_.on_timer = [this] { RefreshTick(); };
 }
 

@@ -1,11 +1,15 @@
 #include "gui/automation.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <QAbstractButton>
+#include <QTableView>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -125,6 +129,28 @@ const char* TraySetName(TrayIconSet set) {
   return "";
 }
 
+// The widget named `name` of the given type in the newest other window that has one, else in the
+// main window.
+template <typename Widget>
+Widget* FindInWindows(TForm1& form, const std::string& name) {
+  const QString object_name = QString::fromStdString(name);
+  std::vector<FormView*> windows = OpenDialogs(form);
+  if (FormView* main_view = FormView::Find(form)) windows.insert(windows.begin(), main_view);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (auto* widget = (*it)->findChild<Widget*>(object_name)) return widget;
+  }
+  return nullptr;
+}
+
+std::string CellsOf(const QAbstractItemModel& model, int row) {
+  std::string cells;
+  for (int col = 0; col < model.columnCount(); ++col) {
+    if (col > 0) cells += "|";
+    cells += model.index(row, col).data().toString().toStdString();
+  }
+  return cells;
+}
+
 }  // namespace
 
 Automation::Automation(TForm1& form, std::filesystem::path dir) : form_(form), dir_(std::move(dir)) {
@@ -174,10 +200,7 @@ std::string Automation::State() const {
   if (DriverNotifications* notifications = form_.Notifications()) boxes = notifications->OpenBoxes();
   state += Line("boxes", std::to_string(boxes.size()));
   for (const TFMBox* box : boxes) state += Line("box", box->Label1.Caption());
-  for (const FormView* window : OpenDialogs(form_)) {
-    state += Line("window", window->Model()->Caption());
-    state += Line("window", window->Model()->Name());
-  }
+  for (const FormView* window : OpenDialogs(form_)) state += Line("window", window->Model()->Name());
   if (const TreeView* tree = FindTree(form_)) state += TreeLines(tree->Nodes());
   const std::vector<QMessageBox*> dialogs = OpenMessageBoxes();
   state += Line("dialogs", std::to_string(dialogs.size()));
@@ -205,6 +228,25 @@ std::string Automation::State() const {
       state += Line("window", section);
     }
   }
+  const std::vector<FormView*> windows = OpenDialogs(form_);
+  state += Line("windows", std::to_string(windows.size()));
+  for (FormView* window : windows) {
+    std::string line = "window=" + window->windowTitle().toStdString();
+    if (const auto* name = window->findChild<QLineEdit*>(QStringLiteral("EName"))) {
+      line += ": " + name->text().toStdString();
+    }
+    state += line + "\n";
+  }
+  if (FormView* main_view = FormView::Find(form_)) {
+    for (const QTableView* grid : main_view->findChildren<QTableView*>()) {
+      const QAbstractItemModel* model = grid->model();
+      if (model == nullptr) continue;
+      for (int row = 0; row < model->rowCount(); ++row) {
+        state += "row=" + grid->objectName().toStdString() + ":" + std::to_string(row) + ":" +
+                 CellsOf(*model, row) + "\n";
+      }
+    }
+  }
   state += Line("commands", std::to_string(commands_));
   return state;
 }
@@ -229,9 +271,19 @@ void Automation::Execute(const std::string& line) {
   } else if (verb == "dismiss") {
     for (QMessageBox* box : OpenMessageBoxes()) box->reject();
   } else if (verb == "select") {
+    // "select GRID ROW" makes a row of a grid current; "select TEXT" a node of the device tree.
     std::string text;
     std::getline(words >> std::ws, text);
-    if (TreeView* tree = FindTree(form_)) tree->SelectNodeByUser(FindNode(tree->Nodes(), text));
+    std::istringstream grid_words(text);
+    std::string grid_name;
+    int row = -1;
+    grid_words >> grid_name >> row;
+    auto* grid = FindInWindows<QTableView>(form_, grid_name);
+    if (grid != nullptr && grid->model() != nullptr && row >= 0 && grid_words.eof()) {
+      grid->setCurrentIndex(grid->model()->index(row, 0));
+    } else if (TreeView* tree = FindTree(form_)) {
+      tree->SelectNodeByUser(FindNode(tree->Nodes(), text));
+    }
   } else if (verb == "menu") {
     std::string caption;
     std::getline(words >> std::ws, caption);
@@ -247,6 +299,13 @@ void Automation::Execute(const std::string& line) {
     std::string target;
     words >> target;
     Click(target);
+  } else if (verb == "click" && std::count(line.begin(), line.end(), ' ') == 1) {
+    std::string name;
+    words >> name;
+    if (auto* button = FindInWindows<QAbstractButton>(form_, name)) {
+      // A modal box the click opens runs its own loop; this tick must return first.
+      QTimer::singleShot(0, button, [button] { button->click(); });
+    }
   } else if (verb == "click" || verb == "choose") {
     std::string section;
     std::string name;
@@ -267,6 +326,29 @@ void Automation::Execute(const std::string& line) {
     std::string file;
     words >> file;
     TakeTrayShot(file);
+  } else if (verb == "answer") {
+    std::string caption;
+    std::getline(words >> std::ws, caption);
+    for (QMessageBox* box : OpenMessageBoxes()) {
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text().remove(QLatin1Char('&')).toStdString() == caption) button->click();
+      }
+    }
+  } else if (verb == "page") {
+    int page = 0;
+    words >> page;
+    form_.PageControl1.SelectPageByUser(page);
+  } else if (verb == "type") {
+    std::string name;
+    std::string text;
+    words >> name;
+    std::getline(words >> std::ws, text);
+    if (auto* edit = FindInWindows<QLineEdit>(form_, name)) {
+      // As typed: the field's own editing, so that its limit and its change handling apply.
+      edit->setFocus();
+      edit->selectAll();
+      edit->insert(QString::fromStdString(text));
+    }
   }
   ++commands_;
 }

@@ -34,12 +34,12 @@ TFAskOwnService::TFAskOwnService(std::function<std::vector<std::string>()> port_
   SetBounds({0, 0, 354, 214});
   SetCaption("Eigener Dienst");
   CBCOM.SetBounds({8, 16, 273, 21});
-  CBCOM.SetAccessibleName("Schnittstelle");
+  CBCOM.SetSpokenName("Schnittstelle");
   LDescription.SetBounds({8, 48, 0, 13});
   LDescription.SetCaption("Beschreibung");
   EDescription.SetBounds({8, 64, 329, 21});
   EDescription.SetMaxLength(50);
-  EDescription.SetAccessibleName("Beschreibung");
+  EDescription.SetSpokenName("Beschreibung");
   // Wider than the form's design, so that the desktop's font does not cut the items.
   RGUUID.SetBounds({16, 104, 161, 73});
   RGUUID.SetCaption("Dienst Typ");

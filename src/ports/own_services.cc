@@ -10,7 +10,7 @@ TOwnServices::TOwnServices(StringGrid& grid, Button& uninstall_button, int scree
     : TServices(grid, uninstall_button, screen_width), applications_(applications) {
   grid_.SetCell(0, 0, "Anschluss");
   grid_.SetCell(1, 0, "Dienst");
-  grid_.SetAccessibleName("Eigene Dienste");
+  grid_.SetSpokenName("Eigene Dienste");
 }
 
 void TOwnServices::AddOwnService(const TvCOMInfo& record, bool* started) {

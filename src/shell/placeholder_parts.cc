@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/codepage.h"
-#include "shell/composite_parts.h"
 #include "shell/form1.h"
 #include "ui/tab_sheet.h"
 
@@ -35,16 +34,8 @@ std::unique_ptr<ShellParts> MakeEnvironmentPlaceholder(TForm1& form) {
       0);
 }
 
-std::unique_ptr<ShellParts> MakePairedDevicesPlaceholder(TForm1& form) {
-  return std::make_unique<PlaceholderPage>(form, "TSPairedDevices", Ansi("Gekoppelte Geräte"),
-                                           Ansi("Hier können Sie Koppelungen löschen"), 4);
-}
-
 std::unique_ptr<ShellParts> MakePlaceholderParts(TForm1& form) {
-  auto parts = std::make_unique<CompositeParts>();
-  parts->Add(MakeEnvironmentPlaceholder(form));
-  parts->Add(MakePairedDevicesPlaceholder(form));
-  return parts;
+  return MakeEnvironmentPlaceholder(form);
 }
 
 }  // namespace vornik

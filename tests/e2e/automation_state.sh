@@ -2,18 +2,24 @@
 # caller sets `auto` (that folder) and `work` (where the started programs write their *.log), and
 # sources virtual_desktop.sh for wait_for.
 
-# Ends the script with MESSAGE, vornik's last state and the tails of the logs.
-fail() {
-  echo "FAILED: $*" >&2
+# For a failure: vornik's last state and the tails of the logs.
+report_state() {
   if [ -f "$auto/state.txt" ]; then
     echo "--- vornik's state:" >&2
     cat "$auto/state.txt" >&2
   fi
+  local log
   for log in "$work"/*.log; do
     [ -f "$log" ] || continue
     echo "--- $(basename "$log"):" >&2
     tail -n 20 "$log" >&2
   done
+}
+
+# Ends the script with MESSAGE, vornik's last state and the tails of the logs.
+fail() {
+  echo "FAILED: $*" >&2
+  report_state
   exit 1
 }
 

@@ -127,8 +127,11 @@ TEST(InquiryLengthTest, AgreesWithTheExtendedPrecisionFactor) {
 #endif
 
 TEST(ClassOfDeviceTest, PartsAreNotMasked) {
-  const auto cod = ClassOfDevice(0x3F, 0x7F, 0x1);
-  EXPECT_EQ(std::vector<std::uint8_t>(cod.begin(), cod.end()), Hex("FC 3F 00"));
+  // A major class of 0x20 lies beyond its five bits: unmasked it reaches the service bits.
+  const auto cod = ClassOfDevice(0x20, 0x01, 0x0);
+  EXPECT_EQ(std::vector<std::uint8_t>(cod.begin(), cod.end()), Hex("04 20 00"));
+  const auto minor = ClassOfDevice(0x00, 0x40, 0x0);
+  EXPECT_EQ(std::vector<std::uint8_t>(minor.begin(), minor.end()), Hex("00 01 00"));
 }
 
 TEST(HcrpSupportTest, OnlyAnExactConfirmationCounts) {

@@ -34,7 +34,7 @@ class OnePageWindow {
   OnePageWindow(std::string caption, StringGrid& grid, std::initializer_list<Button*> buttons) {
     window_.SetBounds({0, 0, 574, 300});
     window_.SetCaption("Vornik");
-    pages_.SetAccessibleName("Seiten");
+    pages_.SetSpokenName("Seiten");
     pages_.SetAlign(Align::kClient);
     window_.Add(pages_);
     page_.SetCaption(std::move(caption));

@@ -185,9 +185,8 @@ TEST_F(MainWindowTest, PagesInOrderWithCaptionsAndTabImages) {
     images.push_back(form->PageControl1.Page(i)->ImageIndex());
   }
   EXPECT_THAT(captions, ElementsAre("Bluetooth Umgebung", "Fremde Dienste", "Eigene Dienste",
-                                    "Aktive Verbindungen", Ansi("Gekoppelte Geräte"),
-                                    "Einstellungen", "Info"));
-  EXPECT_THAT(images, ElementsAre(-1, 5, 1, 6, -1, 2, 4));
+                                    "Aktive Verbindungen", "Einstellungen", "Info"));
+  EXPECT_THAT(images, ElementsAre(-1, 5, 1, 6, 2, 4));
   EXPECT_EQ(form->Caption(), "Vornik");
   EXPECT_EQ(form->StatusBar1.SimpleText(), "Bereit");
   EXPECT_EQ(form->GetConstraints(), (Constraints{500, 400, 0, 0}));
@@ -206,7 +205,7 @@ class PageHelpTest : public MainWindowTest, public ::testing::WithParamInterface
 TEST_P(PageHelpTest, ChosenPageSetsTheHelpLine) {
   auto form = MakeForm(/*placeholders=*/true);
   form->Show();
-  form->PageControl1.SelectPageByUser(6 - GetParam().page);  // away first, so the page changes
+  form->PageControl1.SelectPageByUser(5 - GetParam().page);  // away first, so the page changes
   form->PageControl1.SelectPageByUser(GetParam().page);
   EXPECT_EQ(form->LTabSheetHelp.Caption(), Ansi(GetParam().text));
 }
@@ -219,9 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{1, "Sie sehen eine Aufstellung aller installierten fremden Dienste."},
         HelpCase{2, "Sie sehen eine Aufstellung aller installieten eigenen Dienste, zu denen fremde "
                     "Geräte aufbauen können, wenn der dazugehörige Dienst gestartet wurde."},
-        HelpCase{4, "Hier können Sie Koppelungen löschen"},
-        HelpCase{5, "Hier können Sie Einstellungen Ihrer Karte und des Monitors verändern."},
-        HelpCase{6, "Die Versionsnummern brauchen Sie für Rückfragen beim Support."}),
+        HelpCase{4, "Hier können Sie Einstellungen Ihrer Karte und des Monitors verändern."},
+        HelpCase{5, "Die Versionsnummern brauchen Sie für Rückfragen beim Support."}),
     [](const auto& info) { return "Page" + std::to_string(info.param.page); });
 
 TEST_F(MainWindowTest, RemoteServicesPageRefreshesTheDeviceNames) {

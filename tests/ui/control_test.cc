@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Setter{"Visible", [](Control& c) { c.SetVisible(false); }},
                       Setter{"Enabled", [](Control& c) { c.SetEnabled(false); }},
                       Setter{"Hint", [](Control& c) { c.SetHint("PIN"); }},
+                      Setter{"AccessibleName", [](Control& c) { c.SetSpokenName("PIN"); }},
                       Setter{"Font", [](Control& c) { c.SetFont({0x0000FF, false, true}); }},
                       Setter{"Color", [](Control& c) { c.SetColor(ControlColor::kMenu); }},
                       Setter{"Cursor", [](Control& c) { c.SetCursor(Cursor::kHand); }}),
