@@ -45,7 +45,7 @@ struct TDeviceInfo {
   std::string name;                      // ANSI, at most kMaxDeviceName; empty: not known
   std::uint8_t seen = 0;
   std::uint32_t not_found_count = 0;  // completed inquiries since the device was last reported
-  TServices services;                 // owned, in the order of the last query
+  ServiceList services;                 // owned, in the order of the last query
   TreeNode* node = nullptr;           // not owned
   std::uint32_t connection_state = kConnectionNone;
   std::uint8_t blink_phase = 0;

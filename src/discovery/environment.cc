@@ -268,7 +268,7 @@ void TEnvironment::SetDeviceName(const BD_ADDR& address, std::string_view name) 
   if (device->node != nullptr) device->node->SetText(DeviceNodeText(*device));
 }
 
-void TEnvironment::SetDeviceServices(const BD_ADDR& address, TServices services) {
+void TEnvironment::SetDeviceServices(const BD_ADDR& address, ServiceList services) {
   TDeviceInfo* device = FindDevice(address);
   if (device == nullptr) return;
   for (const auto& service : device->services) service->SetNode(nullptr);

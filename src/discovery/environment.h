@@ -116,7 +116,7 @@ class TEnvironment final : public DeviceConnectionMarks, public ServicePortMarks
   // Ignored for an empty name or an unknown address; keeps at most kMaxDeviceName characters.
   void SetDeviceName(const BD_ADDR& address, std::string_view name);
   // The device's services become `services`; for an unknown address they are freed.
-  void SetDeviceServices(const BD_ADDR& address, TServices services);
+  void SetDeviceServices(const BD_ADDR& address, ServiceList services);
   TDeviceInfo* FindDevice(const BD_ADDR& address) const;
   // None for an index below 0 or not below the count.
   TDeviceInfo* DeviceAt(int index) const;

@@ -74,7 +74,7 @@ class TFSDP2 final : public Form {
   bool window_added_ = false;
 
   BD_ADDR address_{};
-  TServices services_found_;
+  ServiceList services_found_;
   bool busy_ = false;
   bool with_ui_ = true;
   int count_ = 0;

@@ -18,7 +18,6 @@ constexpr int kScreenWidth = 4096;
 class NoDeviceTree final : public DeviceTree {
  public:
   void ClearPortName(std::string_view) override {}
-  void UpdateButtons() override {}
   void Repaint() override {}
 };
 

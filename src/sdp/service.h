@@ -50,7 +50,7 @@ class TService {
 };
 
 // A device's services in the order the last query returned them.
-using TServices = std::vector<std::unique_ptr<TService>>;
+using ServiceList = std::vector<std::unique_ptr<TService>>;
 
 // The tree text of a service: its service name, with " (" port ")" behind when it is installed.
 std::string ServiceNodeText(const TService& service);

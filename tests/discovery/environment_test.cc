@@ -53,8 +53,8 @@ class EnvironmentTest : public ::testing::Test {
     for (const auto& node : device.node->Children()) texts.push_back(node->Text());
     return texts;
   }
-  TServices Services(std::vector<std::unique_ptr<TService>> list) {
-    return TServices(std::move(list));
+  ServiceList Services(std::vector<std::unique_ptr<TService>> list) {
+    return ServiceList(std::move(list));
   }
   std::vector<std::string> MenuCaptions() {
     std::vector<std::string> captions;

@@ -66,7 +66,7 @@ TEST_F(EnvironmentViewTest, PageShowsDevicesAndServices) {
   environment_.AddOrUpdateDevice(Found(1, {0x0C, 0x01, 0x12}));
   environment_.SetDeviceName(Address(1), "Notebook Anna");
   environment_.AddOrUpdateDevice(Found(2, {0x04, 0x02, 0x5A}));
-  TServices services;
+  ServiceList services;
   services.push_back(Service("Serial Port", UuidFrom16(0x1101)));
   services.push_back(Service("OBEX Object Push", UuidFrom16(0x1105)));
   environment_.SetDeviceServices(Address(1), std::move(services));

@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CtlWords{{"connect", "00-0A-3A-12-34-56", "COM99"},
                                "\"COM99\" is not a port name"},
                       CtlWords{{"traffic", "COM5", "sideways", "10"}, "is not in or out"},
-                      CtlWords{{"traffic", "LPT2", "out", "0"}, ""})),
+                      CtlWords{{"traffic", "LPT2", "out", "0"}, ""}),
     [](const auto& info) {
       std::string words;
       for (const std::string& word : info.param.words) words += word + " ";
