@@ -231,11 +231,11 @@ std::string Automation::State() const {
   const std::vector<FormView*> windows = OpenDialogs(form_);
   state += Line("windows", std::to_string(windows.size()));
   for (FormView* window : windows) {
-    std::string line = "window=" + window->windowTitle().toStdString();
+    const std::string title = window->windowTitle().toStdString();
+    state += "window=" + title + "\n";
     if (const auto* name = window->findChild<QLineEdit*>(QStringLiteral("EName"))) {
-      line += ": " + name->text().toStdString();
+      state += "window=" + title + ": " + name->text().toStdString() + "\n";
     }
-    state += line + "\n";
   }
   if (FormView* main_view = FormView::Find(form_)) {
     for (const QTableView* grid : main_view->findChildren<QTableView*>()) {

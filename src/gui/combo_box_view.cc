@@ -1,5 +1,6 @@
 #include "gui/combo_box_view.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -42,6 +43,9 @@ void ComboBoxView::Refresh() {
   }
   setCurrentIndex(model_.ItemIndex());
   if (editable && currentText() != ToQt(model_.Text())) setEditText(ToQt(model_.Text()));
+  // The field and the drop-down list are parts of the box: a screen reader names them as it.
+  if (QLineEdit* edit = lineEdit()) edit->setAccessibleName(accessibleName());
+  view()->setAccessibleName(accessibleName());
 }
 
 }  // namespace vornik

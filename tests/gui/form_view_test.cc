@@ -98,7 +98,7 @@ TEST_F(FormViewTest, ShowsTheModelsStateAndFollowsItsChanges) {
   form_.name.SetSpokenName(Ansi("lokaler Name für"));
   EXPECT_EQ(name->text(), QString::fromUtf8("für"));
   EXPECT_EQ(name->accessibleName(), QString::fromUtf8("lokaler Name für"));
-  EXPECT_TRUE(apply->accessibleName().isEmpty()) << "a button is named by its caption";
+  EXPECT_EQ(apply->accessibleName(), QString::fromUtf8("Übernehmen"));
   EXPECT_FALSE(apply->isEnabled());
   EXPECT_TRUE(authentication->isChecked());
   EXPECT_TRUE(Find<QLabel>("Label4")->font().underline());
