@@ -33,6 +33,7 @@ class FakePortLine {
   void ShortenRead(std::size_t number, std::size_t count) {
     const std::lock_guard lock(mutex_);
     short_reads_[number] = count;
+    changed_.notify_all();
   }
   // The next reads fail at once (kFailed) until this is cleared.
   void FailReads(bool fail) {
@@ -72,21 +73,26 @@ class FakePortLine {
   IoResult Read(std::span<std::uint8_t> buffer) {
     std::unique_lock lock(mutex_);
     read_sizes_.push_back(buffer.size());
-    const auto shortened = short_reads_.find(read_sizes_.size());
-    const std::size_t count =
-        shortened == short_reads_.end() ? buffer.size() : std::min(shortened->second, buffer.size());
+    // Looked up while waiting: the test may script this read after it has begun.
+    const std::size_t number = read_sizes_.size();
+    const auto count = [&] {
+      const auto shortened = short_reads_.find(number);
+      return shortened == short_reads_.end() ? buffer.size()
+                                             : std::min(shortened->second, buffer.size());
+    };
     const std::uint64_t generation = aborts_;
     read_waiting_ = true;
     changed_.notify_all();
     changed_.wait(lock, [&] {
-      return closed_ || fail_reads_ || aborts_ != generation || input_.size() >= count;
+      return closed_ || fail_reads_ || aborts_ != generation || input_.size() >= count();
     });
     read_waiting_ = false;
     if (closed_ || aborts_ != generation) return {IoStatus::kAborted, 0, kErrorOperationAborted};
     if (fail_reads_) return {IoStatus::kFailed, 0, kErrorGenFailure};
-    std::copy_n(input_.begin(), count, buffer.begin());
-    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(count));
-    return {IoStatus::kOk, static_cast<std::uint32_t>(count), kErrorSuccess};
+    const std::size_t taken = count();
+    std::copy_n(input_.begin(), taken, buffer.begin());
+    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(taken));
+    return {IoStatus::kOk, static_cast<std::uint32_t>(taken), kErrorSuccess};
   }
 
   IoResult Write(std::span<const std::uint8_t> bytes) {
