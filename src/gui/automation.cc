@@ -11,6 +11,7 @@
 #include "gui/form_view.h"
 #include "gui/screenshot.h"
 #include "platform/codepage.h"
+#include "ui/label.h"
 #include "ui/tree_view.h"
 
 namespace vornik {
@@ -56,6 +57,16 @@ TreeNode* FindNode(const std::vector<std::unique_ptr<TreeNode>>& nodes, const st
     if (TreeNode* child = FindNode(node->Children(), text)) return child;
   }
   return nullptr;
+}
+
+// One "label" line for every label in `container` and below.
+std::string LabelLines(const Container& container) {
+  std::string lines;
+  for (Control* child : container.Children()) {
+    if (const auto* label = dynamic_cast<const Label*>(child)) lines += Line("label", label->Caption());
+    if (const auto* inner = dynamic_cast<const Container*>(child)) lines += LabelLines(*inner);
+  }
+  return lines;
 }
 
 // One line per node: "node=" for devices, "service=" for their services, then the text, the
@@ -135,6 +146,7 @@ std::string Automation::State() const {
   for (const TFMBox* box : boxes) state += Line("box", box->Label1.Caption());
   for (const FormView* window : OpenDialogs(form_, boxes)) {
     state += Line("window", window->Model()->Caption());
+    state += LabelLines(*window->Model());
   }
   if (const TreeView* tree = FindTree(form_)) state += TreeLines(tree->Nodes());
   const std::vector<QMessageBox*> dialogs = OpenMessageBoxes();

@@ -27,7 +27,8 @@ namespace vornik {
 //     select TEXT       selects the node of the device tree with this text, as a click would
 //     menu CAPTION      opens the tree's context menu on the selected node and chooses the item
 //     close-windows     closes the program's open dialogs as their title bar would
-// The state also lists the open dialogs ("window" lines with their titles) and the device tree
+// The state also lists the open dialogs ("window" lines with their titles, each followed by one
+// "label" line for each of its labels) and the device tree
 // ("node" lines for devices, "service" lines for their services: text|image|state image).
 // Screenshots include the open dialogs as window-NAME.png.
 //
