@@ -72,6 +72,10 @@ void Run(std::span<const std::uint8_t> data) {
                       .set_inquiry_duration = nullptr,
                       .store_device_name = nullptr},
                      environment, sdp, driver);
+  // The silent driver never ends a query: the name loop asks for names only.
+  SearchSettings settings;
+  settings.auto_sdp = false;
+  cycle.ApplySettings(settings);
 
   // The device the payload names, found by an inquiry and queried.
   TDeviceInfo found;

@@ -21,6 +21,7 @@
 #include "ui/button.h"
 #include "ui/check_box.h"
 #include "ui/combo_box.h"
+#include "ui/label.h"
 #include "ui/tree_view.h"
 
 namespace vornik {
@@ -77,6 +78,16 @@ TreeNode* FindNode(const std::vector<std::unique_ptr<TreeNode>>& nodes, const st
     if (TreeNode* child = FindNode(node->Children(), text)) return child;
   }
   return nullptr;
+}
+
+// One "label" line for every label in `container` and below.
+std::string LabelLines(const Container& container) {
+  std::string lines;
+  for (Control* child : container.Children()) {
+    if (const auto* label = dynamic_cast<const Label*>(child)) lines += Line("label", label->Caption());
+    if (const auto* inner = dynamic_cast<const Container*>(child)) lines += LabelLines(*inner);
+  }
+  return lines;
 }
 
 // One line per node: "node=" for devices, "service=" for their services, then the text, the
@@ -200,7 +211,10 @@ std::string Automation::State() const {
   if (DriverNotifications* notifications = form_.Notifications()) boxes = notifications->OpenBoxes();
   state += Line("boxes", std::to_string(boxes.size()));
   for (const TFMBox* box : boxes) state += Line("box", box->Label1.Caption());
-  for (const FormView* window : OpenDialogs(form_)) state += Line("window", window->Model()->Name());
+  for (const FormView* window : OpenDialogs(form_)) {
+    state += Line("window", window->Model()->Name());
+    state += LabelLines(*window->Model());
+  }
   if (const TreeView* tree = FindTree(form_)) state += TreeLines(tree->Nodes());
   const std::vector<QMessageBox*> dialogs = OpenMessageBoxes();
   state += Line("dialogs", std::to_string(dialogs.size()));

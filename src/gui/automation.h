@@ -24,7 +24,8 @@ namespace vornik {
 //   of the main window's grids ("row=GRID:ROW:CELL|CELL…", rows below the header from 0), "tray"
 //   (the animation: idle, connected or active), the open dialogs ("windows" and "window" lines:
 //   the title, the title with ": " and the text of its field EName where it has one, the name
-//   and, for the dialogs kept by the layout, the layout section of each), the device tree ("node"
+//   and, for the dialogs kept by the layout, the layout section of each, each followed by one
+//   "label" line for each of its labels), the device tree ("node"
 //   lines for devices, "service" lines for their services: text|image|state image), and
 //   "commands", the number of commands carried out so far.
 // - <dir>/command, when it exists, is taken (read and removed) and its lines are carried out:

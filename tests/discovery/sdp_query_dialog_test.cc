@@ -124,6 +124,9 @@ TEST_F(SdpQueryTest, FailureKeepsTheOldServicesAndShowsItsText) {
   EXPECT_EQ(ui_.beeps, 2);
   sdp_.BClose.Click();
   EXPECT_FALSE(sdp_.Visible());
+  // The next query can be cancelled again.
+  ASSERT_TRUE(sdp_.StartQuery(device, true));
+  EXPECT_EQ(sdp_.BClose.Caption(), "Abbrechen");
 }
 
 TEST_F(SdpQueryTest, ServicesOfAFailedQueryAreDroppedButCounted) {
