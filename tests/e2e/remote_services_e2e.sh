@@ -57,7 +57,7 @@ automate() {
 
 # An application on the port: writes the text and expects it back from the remote service.
 exchange() {
-  python3 - "$1" "$2" <<'PY'
+  timeout 30 python3 - "$1" "$2" <<'PY'
 import os, select, sys
 fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
 sent = sys.argv[2].encode()
@@ -126,7 +126,7 @@ REG
 export VORNIK_ROOT=$root
 export VORNIK_WINDOWS=2000
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-"$reg" import "$work/record.reg" >/dev/null || fail "the record could not be imported"
+timeout 30 "$reg" import "$work/record.reg" >/dev/null || fail "the record could not be imported"
 # The print spooler that an uninstall and a connection test stop and start again.
 mkdir -p "$root/run/services"
 echo running >"$root/run/services/spooler"
@@ -154,7 +154,7 @@ automate "screenshots $shot_dir/remote-properties"
 automate "click FChangeSecuritySettings.BChange"
 expect_state "window=FTestCon"
 has_state "window=FChangeSecuritySettings" && fail "the properties stayed open"
-"$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" /v Security |
+timeout 30 "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" /v Security |
   grep -q 'REG_BINARY *03000000$' || fail "the record did not take authentication and encryption"
 automate "screenshots $shot_dir/remote-test-ready"
 
@@ -175,7 +175,7 @@ wait_for "has_state_starting 'dialog=Bestätigung Deinstallation: '" ||
   fail "no question before the uninstall"
 automate "accept"
 expect_no_state "remote_row=COM5|Serial Port|Notebook Anna"
-if "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" >/dev/null 2>&1; then
+if timeout 30 "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" >/dev/null 2>&1; then
   fail "the record of COM5 is still there"
 fi
 wait_for "[ ! -e '$root/devices/COM5' ]" || fail "the driver still offers COM5"
