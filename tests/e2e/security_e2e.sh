@@ -51,8 +51,9 @@ fail() {
   exit 1
 }
 
-# One verb to the simulator, bounded in time.
+# One verb to the simulator, and one registry command, each bounded in time.
 ctl() { timeout 10 "$sim" --root "$root" ctl "$@"; }
+reg() { timeout 10 "$reg" "$@"; }
 sim_has() { ctl state 2>/dev/null | grep -qF -- "$1"; }
 expect_sim() { wait_for "sim_has $(printf '%q' "$1")" || fail "kolvo-sim never reported: $1"; }
 
@@ -113,7 +114,7 @@ EOF
 
 export VORNIK_ROOT=$root
 export VORNIK_WINDOWS=2000
-"$reg" import "$work/own_service.reg" >/dev/null || fail "the own service could not be stored"
+reg import "$work/own_service.reg" >/dev/null || fail "the own service could not be stored"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$sim" --root "$root" --scenario "$work/scenario.json" >"$work/sim.log" 2>&1 &
 pids+=($!)
@@ -134,7 +135,7 @@ automate "click BOK"
 expect_state "windows=0"
 expect_sim "PIN for $phone: paired"
 
-"$reg" query "$pairing_key" /v LinkKey >/dev/null || fail "the driver stored no link key"
+reg query "$pairing_key" /v LinkKey >/dev/null || fail "the driver stored no link key"
 
 # The page "Gekoppelte Geräte" lists the pairing; deleting it removes the link key only. A second
 # start shows the running program's window.
@@ -150,10 +151,10 @@ automate "click BDelete"
 expect_state "dialog=Kopplung löschen: Wollen Sie die Kopplung für \"Testtelefon \" wirklich löschen?"
 automate "answer Ja"
 expect_state "row=SGPairedDevices:0:|"
-if "$reg" query "$pairing_key" /v LinkKey >/dev/null 2>&1; then
+if reg query "$pairing_key" /v LinkKey >/dev/null 2>&1; then
   fail "the link key is still stored"
 fi
-"$reg" query "$pairing_key" /v DeviceName >/dev/null || fail "the device's name went with the key"
+reg query "$pairing_key" /v DeviceName >/dev/null || fail "the device's name went with the key"
 expect_sim "paired: $phone (deleted)"
 
 # A second PIN request after the deletion is asked again; cancelled, the driver hears a refusal.
