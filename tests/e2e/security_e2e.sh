@@ -31,17 +31,30 @@ source "$here/virtual_desktop.sh"
 # shellcheck source=automation_state.sh
 source "$here/automation_state.sh"
 
-trap 'end_started "$work"' EXIT
+# A message box left open by a failure keeps vornik from ending on SIGTERM: it is closed first,
+# and vornik gets a bounded time before it is killed.
+finish() {
+  if [ -n "${vornik_pid:-}" ] && kill -0 "$vornik_pid" 2>/dev/null; then
+    echo dismiss >"$auto/command" 2>/dev/null || true
+    kill -TERM "$vornik_pid" 2>/dev/null || true
+    wait_for "! kill -0 $vornik_pid 2>/dev/null" 5 || kill -KILL "$vornik_pid" 2>/dev/null || true
+  fi
+  end_started "$work"
+}
+trap finish EXIT
 
 fail() {
   echo "FAILED: $*" >&2
   report_state
   echo "--- kolvo-sim's state:" >&2
-  "$sim" --root "$root" ctl state >&2 || true
+  ctl state >&2 || true
   exit 1
 }
 
-sim_has() { "$sim" --root "$root" ctl state 2>/dev/null | grep -qF -- "$1"; }
+# One verb to the simulator, and one registry command, each bounded in time.
+ctl() { timeout 10 "$sim" --root "$root" ctl "$@"; }
+reg() { timeout 10 "$reg" "$@"; }
+sim_has() { ctl state 2>/dev/null | grep -qF -- "$1"; }
 expect_sim() { wait_for "sim_has $(printf '%q' "$1")" || fail "kolvo-sim never reported: $1"; }
 
 start_virtual_desktop "$work"
@@ -101,7 +114,7 @@ EOF
 
 export VORNIK_ROOT=$root
 export VORNIK_WINDOWS=2000
-"$reg" import "$work/own_service.reg" >/dev/null || fail "the own service could not be stored"
+reg import "$work/own_service.reg" >/dev/null || fail "the own service could not be stored"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$sim" --root "$root" --scenario "$work/scenario.json" >"$work/sim.log" 2>&1 &
 pids+=($!)
@@ -109,11 +122,12 @@ wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
 
 export QT_QPA_PLATFORM=xcb
 VORNIK_AUTOMATION_DIR=$auto "$vornik" >"$work/vornik.log" 2>&1 &
-pids+=($!)
+vornik_pid=$!
+pids+=("$vornik_pid")
 expect_state "address=$adapter"
 
 # The PIN request: the dialog names the device by its address, the user types the PIN.
-"$sim" --root "$root" ctl pin-request "$phone" >/dev/null
+ctl pin-request "$phone" >/dev/null || fail "kolvo-sim did not ask for a PIN"
 expect_state "window=Bluetooth: PIN eingeben: $phone"
 automate "type EPIN Bär1"
 automate "screenshots $shot_dir"
@@ -121,7 +135,7 @@ automate "click BOK"
 expect_state "windows=0"
 expect_sim "PIN for $phone: paired"
 
-"$reg" query "$pairing_key" /v LinkKey >/dev/null || fail "the driver stored no link key"
+reg query "$pairing_key" /v LinkKey >/dev/null || fail "the driver stored no link key"
 
 # The page "Gekoppelte Geräte" lists the pairing; deleting it removes the link key only. A second
 # start shows the running program's window.
@@ -137,14 +151,14 @@ automate "click BDelete"
 expect_state "dialog=Kopplung löschen: Wollen Sie die Kopplung für \"Testtelefon \" wirklich löschen?"
 automate "answer Ja"
 expect_state "row=SGPairedDevices:0:|"
-if "$reg" query "$pairing_key" /v LinkKey >/dev/null 2>&1; then
+if reg query "$pairing_key" /v LinkKey >/dev/null 2>&1; then
   fail "the link key is still stored"
 fi
-"$reg" query "$pairing_key" /v DeviceName >/dev/null || fail "the device's name went with the key"
+reg query "$pairing_key" /v DeviceName >/dev/null || fail "the device's name went with the key"
 expect_sim "paired: $phone (deleted)"
 
 # A second PIN request after the deletion is asked again; cancelled, the driver hears a refusal.
-"$sim" --root "$root" ctl pin-request "$phone" >/dev/null
+ctl pin-request "$phone" >/dev/null || fail "kolvo-sim did not ask for a PIN"
 expect_state "window=Bluetooth: PIN eingeben: $phone"
 automate "click BCancel"
 expect_state "windows=0"
@@ -153,9 +167,12 @@ expect_sim "PIN for $phone: refused"
 # An incoming connection to the own service on COM8, held open by an application: the driver asks
 # for authorization, and "Nein" leaves the port waiting, without a connection.
 wait_for "[ -e '$root/devices/COM8' ]" || fail "kolvo-sim did not offer COM8"
-exec 3<>"$root/devices/COM8"
+# The application that holds the port open.
+sleep 600 <>"$root/devices/COM8" &
+application_pid=$!
+pids+=("$application_pid")
 expect_sim "COM8: waiting, own service"
-"$sim" --root "$root" ctl connect "$phone" COM8 >/dev/null
+ctl connect "$phone" COM8 >/dev/null || fail "kolvo-sim did not connect"
 expect_state "window=Bluetooth: Verbindung annehmen: $phone (Name nicht vorhanden)"
 automate "screenshots $shot_dir"
 automate "click BNo"
@@ -165,7 +182,7 @@ expect_sim "COM8: waiting, own service"
 if sim_has "COM8: connected"; then
   fail "the refused connection was made"
 fi
-exec 3>&-
+kill "$application_pid"
 
 # The settings page: a new PIN with umlauts and an invisible adapter reach the driver.
 automate "page 5"
