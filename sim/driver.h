@@ -17,6 +17,7 @@
 #include "sim/pairing_desk.h"
 #include "sim/port_bank.h"
 #include "sim/port_record.h"
+#include "sim/scenario_radio.h"
 #include "sim/sdp_server.h"
 #include "sim/stack_activity.h"
 
@@ -96,7 +97,8 @@ class Driver {
   PortRecordSource& records_;
   StackActivity stack_{context_};
   PairingDesk pairing_;
-  HciController hci_{context_};
+  ScenarioRadio radio_{context_};
+  HciController hci_{context_, radio_};
   SdpServer sdp_{context_, stack_};
   ConnectionTester tester_{context_, stack_, pairing_};
   PortBank ports_{context_, stack_, pairing_};

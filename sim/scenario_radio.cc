@@ -1,0 +1,66 @@
+#include "sim/scenario_radio.h"
+
+#include <algorithm>
+
+#include "sim/driver_messages.h"
+#include "sim/scenario.h"
+
+namespace vornik::sim {
+
+void ScenarioRadio::StartInquiry(VirtualMs duration) {
+  // Each device answers once, at its own moment; the answers of one half second travel together.
+  std::map<VirtualMs, std::vector<const ScenarioDevice*>> batches;
+  for (const ScenarioDevice& device : context_.scenario().devices) {
+    const VirtualMs answer = std::min<VirtualMs>(device.inquiry_response_ms, duration - 1);
+    const VirtualMs batch = std::min(duration, (answer / kInquiryBatchMs + 1) * kInquiryBatchMs);
+    batches[batch].push_back(&device);
+  }
+  for (const auto& [offset, candidates] : batches) {
+    inquiry_timers_.push_back(
+        context_.After(offset, [this, batch = candidates] { DeliverBatch(batch); }));
+  }
+  inquiry_timers_.push_back(context_.After(duration, [this] {
+    CancelInquiry();
+    listener_->InquiryEnded();
+  }));
+}
+
+void ScenarioRadio::DeliverBatch(const std::vector<const ScenarioDevice*>& candidates) {
+  std::vector<FoundDevice> found;
+  for (const ScenarioDevice* device : candidates) {
+    if (!InRange(*device, context_.now())) continue;
+    found.push_back({.address = device->address,
+                     .page_scan_repetition_mode = device->page_scan_repetition_mode,
+                     .page_scan_period_mode = device->page_scan_period_mode,
+                     .page_scan_mode = device->page_scan_mode,
+                     .class_of_device = device->class_of_device,
+                     .clock_offset = device->clock_offset});
+  }
+  if (!found.empty()) listener_->DevicesFound(found);
+}
+
+void ScenarioRadio::CancelInquiry() {
+  for (VirtualTimers::Id id : inquiry_timers_) context_.timers().Cancel(id);
+  inquiry_timers_.clear();
+}
+
+void ScenarioRadio::RequestName(const BD_ADDR& address) {
+  const ScenarioDevice* device = context_.FindDevice(address);
+  const bool reachable = context_.Reachable(device);
+  const VirtualMs delay = reachable ? device->name_delay_ms : kPageTimeoutMs;
+  const std::uint8_t status = reachable ? device->name_status : kHciPageTimeout;
+  const std::string name = reachable && status == kHciSuccess ? device->name : std::string();
+  const std::uint64_t key = next_name_key_++;
+  name_timers_[key] = context_.After(delay, [this, key, address, status, name] {
+    name_timers_.erase(key);
+    listener_->NameResolved(address, status, name);
+  });
+}
+
+void ScenarioRadio::Reset() {
+  CancelInquiry();
+  for (const auto& [key, id] : name_timers_) context_.timers().Cancel(id);
+  name_timers_.clear();
+}
+
+}  // namespace vornik::sim
