@@ -104,7 +104,7 @@ class Driver {
   PortBank ports_{context_, stack_, pairing_};
   bool channel_open_ = false;
   unsigned channel_opens_ = 0;
-  DeviceControlDesk desk_{context_, ports_, records_, channel_open_};
+  DeviceControlDesk desk_{context_, radio_, ports_, records_, channel_open_};
   C99Stream stream_;
   std::uint64_t messages_in_ = 0;
   std::uint64_t errors_sent_ = 0;

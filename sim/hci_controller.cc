@@ -73,21 +73,21 @@ HciController::Verdict HciController::Handle(std::uint16_t hci_opcode,
     case kHciReadLocalFeatures: {
       if (!expect(0)) return Verdict::kInvalidLength;
       ByteWriter out;
-      out.Byte(kHciSuccess).Bytes(context_.scenario().adapter.features);
+      out.Byte(kHciSuccess).Bytes(radio_.Local().features);
       Complete(hci_opcode, out.bytes());
       return Verdict::kTaken;
     }
     case kHciReadBdAddr: {
       if (!expect(0)) return Verdict::kInvalidLength;
       ByteWriter out;
-      out.Byte(kHciSuccess).Bytes(context_.scenario().adapter.address);
+      out.Byte(kHciSuccess).Bytes(radio_.Local().address);
       Complete(hci_opcode, out.bytes());
       return Verdict::kTaken;
     }
     case kHciReadRevision: {
       if (!expect(0)) return Verdict::kInvalidLength;
       ByteWriter out;
-      out.Byte(kHciSuccess).Text(context_.scenario().adapter.revision).Byte(0);
+      out.Byte(kHciSuccess).Text(radio_.Local().revision).Byte(0);
       Complete(hci_opcode, out.bytes());
       return Verdict::kTaken;
     }

@@ -20,6 +20,14 @@ struct FoundDevice {
   std::uint16_t clock_offset = 0;
 };
 
+// What the adapter's own controller tells about itself.
+struct LocalRadio {
+  BD_ADDR address{};
+  std::array<std::uint8_t, 8> features{};  // LMP feature bytes
+  std::string revision;                    // answer of the vendor revision command
+  std::string firmware;                    // firmware version, as the adapter reports it
+};
+
 // How the radio answers the driver core. Calls come on the core's thread, after the request
 // that caused them has returned.
 class RadioListener {
@@ -39,10 +47,12 @@ class RadioListener {
 
 // The radio under the driver core: the scripted one of the simulator, or a bridge to a real
 // adapter. The core keeps the protocol (HCI events, limits, failures asked for by tests); the
-// radio only finds devices and their names.
+// radio only knows its own facts and finds devices and their names.
 class Radio {
  public:
   virtual ~Radio() = default;
+
+  virtual const LocalRadio& Local() const = 0;
 
   // Answers go to `listener`, which outlives the radio.
   virtual void Attach(RadioListener& listener) = 0;

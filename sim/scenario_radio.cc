@@ -7,6 +7,14 @@
 
 namespace vornik::sim {
 
+ScenarioRadio::ScenarioRadio(DriverContext& context) : context_(context) {
+  const ScenarioAdapter& adapter = context_.scenario().adapter;
+  local_ = {.address = adapter.address,
+            .features = adapter.features,
+            .revision = adapter.revision,
+            .firmware = adapter.firmware};
+}
+
 void ScenarioRadio::StartInquiry(VirtualMs duration) {
   // Each device answers once, at its own moment; the answers of one half second travel together.
   std::map<VirtualMs, std::vector<const ScenarioDevice*>> batches;

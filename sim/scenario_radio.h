@@ -13,7 +13,9 @@ namespace vornik::sim {
 // scenario gives them, while they are in range, on the driver's virtual clock.
 class ScenarioRadio : public Radio {
  public:
-  explicit ScenarioRadio(DriverContext& context) : context_(context) {}
+  explicit ScenarioRadio(DriverContext& context);
+
+  const LocalRadio& Local() const override { return local_; }
 
   void Attach(RadioListener& listener) override { listener_ = &listener; }
   void StartInquiry(VirtualMs duration) override;
@@ -25,6 +27,7 @@ class ScenarioRadio : public Radio {
   void DeliverBatch(const std::vector<const ScenarioDevice*>& candidates);
 
   DriverContext& context_;
+  LocalRadio local_;
   RadioListener* listener_ = nullptr;
   std::vector<VirtualTimers::Id> inquiry_timers_;
   std::map<std::uint64_t, VirtualTimers::Id> name_timers_;  // pending name requests

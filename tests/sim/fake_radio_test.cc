@@ -17,12 +17,17 @@ using ::testing::IsEmpty;
 // A radio that only records what the core asks and answers when the test says so.
 class FakeRadio final : public Radio {
  public:
+  const LocalRadio& Local() const override { return local; }
   void Attach(RadioListener& listener) override { this->listener = &listener; }
   void StartInquiry(VirtualMs duration) override { inquiry_ms = duration; }
   void CancelInquiry() override { ++inquiry_cancels; }
   void RequestName(const BD_ADDR& address) override { names_asked.push_back(address); }
   void Reset() override { ++resets; }
 
+  LocalRadio local{.address = {0x21, 0x7B, 0xA3, 0x60, 0x10, 0x00},
+                   .features = {1, 2, 3, 4, 5, 6, 7, 8},
+                   .revision = "Brücke 2",
+                   .firmware = "2.0"};
   RadioListener* listener = nullptr;
   std::optional<VirtualMs> inquiry_ms;
   unsigned inquiry_cancels = 0;
@@ -108,6 +113,14 @@ TEST_F(FakeRadioTest, NameRequestsGoToTheRadioAndItsAnswersToTheProgram) {
             Hex("03 ED 01 01 07 FF 00 06 05 04 03 02 01 44 72 75 63 6B 65 72"));
   hci.Reset();
   EXPECT_EQ(radio.resets, 1u);
+}
+
+TEST_F(FakeRadioTest, TheLocalAdapterDescribesItselfThroughTheRadio) {
+  EXPECT_THAT(Hci(0x1009, {}), ElementsAre(Hex("03 ED 00 0C 0E 0A 01 09 10 00 21 7B A3 60 10 00")));
+  EXPECT_THAT(Hci(0x1003, {}),
+              ElementsAre(Hex("03 ED 00 0E 0E 0C 01 03 10 00 01 02 03 04 05 06 07 08")));
+  EXPECT_THAT(Hci(0xFC0F, {}),
+              ElementsAre(Hex("03 ED 00 10 0E 0E 01 0F FC 00 42 72 C3 BC 63 6B 65 20 32 00")));
 }
 
 }  // namespace
