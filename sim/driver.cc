@@ -231,6 +231,7 @@ void Driver::LibraryGone() {
 }
 
 void Driver::ResetRadio() {
+  radio_.Reset();
   hci_.Reset();
   sdp_.Reset();
   tester_.Reset();

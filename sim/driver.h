@@ -99,7 +99,7 @@ class Driver {
   PairingDesk pairing_;
   ScenarioRadio radio_{context_};
   HciController hci_{context_, radio_};
-  SdpServer sdp_{context_, stack_};
+  SdpServer sdp_{context_, stack_, radio_};
   ConnectionTester tester_{context_, stack_, pairing_};
   PortBank ports_{context_, stack_, pairing_};
   bool channel_open_ = false;

@@ -72,7 +72,7 @@ C99Message RemoteNameComplete(std::uint8_t status, const BD_ADDR& address, std::
   return HciEvent(kEventRemoteNameComplete, parameters.bytes());
 }
 
-C99Message ServiceFound(const BD_ADDR& address, const ScenarioService& service) {
+C99Message ServiceFound(const BD_ADDR& address, const ServiceRecord& service) {
   ByteWriter payload;
   const bool hcrp = service.type == kServiceTypeHcrp;
   payload.Be32(service.handle)

@@ -60,7 +60,7 @@ C99Message InquiryComplete(std::uint8_t status);
 // The name field is padded with zeros to its full 248 bytes; a longer name is cut.
 C99Message RemoteNameComplete(std::uint8_t status, const BD_ADDR& address, std::string_view name);
 
-C99Message ServiceFound(const BD_ADDR& address, const ScenarioService& service);
+C99Message ServiceFound(const BD_ADDR& address, const ServiceRecord& service);
 C99Message SdpComplete(const BD_ADDR& address, std::uint16_t status);
 
 // 1008 PIN request, 1016 RFCOMM connected: the address alone.

@@ -176,10 +176,7 @@ void HciController::Complete(std::uint16_t hci_opcode,
   context_.Send(CommandComplete(hci_opcode, return_parameters));
 }
 
-void HciController::Reset() {
-  StopInquiry();
-  radio_.Reset();
-}
+void HciController::Reset() { StopInquiry(); }
 
 std::vector<std::string> HciController::Describe() const {
   std::vector<std::string> lines;

@@ -13,7 +13,7 @@ namespace vornik::sim {
 
 // The Bluetooth controller behind the HCI pass-through: inquiries and remote name requests, which
 // the radio carries out, and the commands about the local adapter.
-class HciController : private RadioListener {
+class HciController : private DiscoveryListener {
  public:
   // `radio` outlives the controller.
   HciController(DriverContext& context, Radio& radio);
@@ -28,7 +28,7 @@ class HciController : private RadioListener {
   Verdict Handle(std::uint16_t hci_opcode, std::span<const std::uint8_t> parameters);
 
   bool InquiryRunning() const { return inquiry_running_; }
-  // Stops the inquiry and forgets pending name requests, without events.
+  // Forgets the running inquiry, without events (the radio drops its part).
   void Reset();
   std::vector<std::string> Describe() const;
 

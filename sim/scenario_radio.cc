@@ -29,7 +29,7 @@ void ScenarioRadio::StartInquiry(VirtualMs duration) {
   }
   inquiry_timers_.push_back(context_.After(duration, [this] {
     CancelInquiry();
-    listener_->InquiryEnded();
+    discovery_->InquiryEnded();
   }));
 }
 
@@ -44,7 +44,7 @@ void ScenarioRadio::DeliverBatch(const std::vector<const ScenarioDevice*>& candi
                      .class_of_device = device->class_of_device,
                      .clock_offset = device->clock_offset});
   }
-  if (!found.empty()) listener_->DevicesFound(found);
+  if (!found.empty()) discovery_->DevicesFound(found);
 }
 
 void ScenarioRadio::CancelInquiry() {
@@ -61,11 +61,32 @@ void ScenarioRadio::RequestName(const BD_ADDR& address) {
   const std::uint64_t key = next_name_key_++;
   name_timers_[key] = context_.After(delay, [this, key, address, status, name] {
     name_timers_.erase(key);
-    listener_->NameResolved(address, status, name);
+    discovery_->NameResolved(address, status, name);
+  });
+}
+
+void ScenarioRadio::QueryServices(const BD_ADDR& address) {
+  const ScenarioDevice* device = context_.FindDevice(address);
+  const VirtualMs delay = context_.Reachable(device) ? device->sdp_delay_ms : kPageTimeoutMs;
+  query_timer_ = context_.After(delay, [this, address] {
+    query_timer_.reset();
+    // Whether the device answers counts at the end of the query, not at its start.
+    const ScenarioDevice* device = context_.FindDevice(address);
+    ServiceAnswer answer;
+    if (!context_.Reachable(device)) {
+      answer.status = kHciPageTimeout;
+    } else {
+      answer.status = device->sdp_status;
+      answer.name = device->name;
+      if (answer.status == 0) answer.services.assign(device->services.begin(), device->services.end());
+    }
+    services_->ServicesFound(address, answer);
   });
 }
 
 void ScenarioRadio::Reset() {
+  if (query_timer_) context_.timers().Cancel(*query_timer_);
+  query_timer_.reset();
   CancelInquiry();
   for (const auto& [key, id] : name_timers_) context_.timers().Cancel(id);
   name_timers_.clear();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "sim/driver_context.h"
@@ -17,10 +18,12 @@ class ScenarioRadio : public Radio {
 
   const LocalRadio& Local() const override { return local_; }
 
-  void Attach(RadioListener& listener) override { listener_ = &listener; }
+  void Attach(DiscoveryListener& listener) override { discovery_ = &listener; }
+  void Attach(ServiceListener& listener) override { services_ = &listener; }
   void StartInquiry(VirtualMs duration) override;
   void CancelInquiry() override;
   void RequestName(const BD_ADDR& address) override;
+  void QueryServices(const BD_ADDR& address) override;
   void Reset() override;
 
  private:
@@ -28,10 +31,12 @@ class ScenarioRadio : public Radio {
 
   DriverContext& context_;
   LocalRadio local_;
-  RadioListener* listener_ = nullptr;
+  DiscoveryListener* discovery_ = nullptr;
+  ServiceListener* services_ = nullptr;
   std::vector<VirtualTimers::Id> inquiry_timers_;
   std::map<std::uint64_t, VirtualTimers::Id> name_timers_;  // pending name requests
   std::uint64_t next_name_key_ = 0;
+  std::optional<VirtualTimers::Id> query_timer_;
 };
 
 // Inquiry results of devices that answered within the same half second come together.
