@@ -128,7 +128,8 @@ void HciController::DevicesFound(std::span<const FoundDevice> devices) {
   if (inquiry_limit_ != 0) count = std::min(count, inquiry_limit_ - inquiry_reported_.size());
   const std::span<const FoundDevice> kept = devices.first(count);
   for (std::size_t at = 0; at < kept.size(); at += kMaxInquiryResponses) {
-    context_.Send(InquiryResult(kept.subspan(at, std::min(kMaxInquiryResponses, kept.size() - at))));
+    const std::size_t count = std::min(kMaxInquiryResponses, kept.size() - at);
+    context_.Send(InquiryResult(kept.subspan(at, count)));
   }
   for (const FoundDevice& device : kept) inquiry_reported_.push_back(device.address);
   if (inquiry_limit_ != 0 && inquiry_reported_.size() >= inquiry_limit_) {

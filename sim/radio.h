@@ -14,7 +14,7 @@ namespace vornik::sim {
 
 // A remote device as an inquiry finds it: what the Inquiry Result event carries.
 struct FoundDevice {
-  BD_ADDR address{};                              // HCI byte order
+  BD_ADDR address{};  // HCI byte order
   std::uint8_t page_scan_repetition_mode = 1;
   std::uint8_t page_scan_period_mode = 0;
   std::uint8_t page_scan_mode = 0;
@@ -74,8 +74,8 @@ class DiscoveryListener {
 
 // The end of a service query.
 struct ServiceAnswer {
-  std::uint16_t status = 0;          // 0: success; an HCI or SDP status otherwise
-  std::optional<std::string> name;   // the device's name, UTF-8, when the device answered at all
+  std::uint16_t status = 0;             // 0: success; an HCI or SDP status otherwise
+  std::optional<std::string> name;      // the device's name, UTF-8, when the device answered at all
   std::vector<ServiceRecord> services;  // empty unless the status is success
 };
 

@@ -78,7 +78,9 @@ void ScenarioRadio::QueryServices(const BD_ADDR& address) {
     } else {
       answer.status = device->sdp_status;
       answer.name = device->name;
-      if (answer.status == 0) answer.services.assign(device->services.begin(), device->services.end());
+      if (answer.status == 0) {
+        answer.services.assign(device->services.begin(), device->services.end());
+      }
     }
     services_->ServicesFound(address, answer);
   });

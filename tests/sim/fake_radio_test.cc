@@ -41,17 +41,17 @@ class FakeRadio final : public Radio {
   std::vector<BD_ADDR> queries;
 };
 
-constexpr FoundDevice kFirst{.address = {1, 2, 3, 4, 5, 6},
-                             .class_of_device = {0x04, 0x02, 0x52},
-                             .clock_offset = 0x1234};
+constexpr FoundDevice kFirst{
+    .address = {1, 2, 3, 4, 5, 6}, .class_of_device = {0x04, 0x02, 0x52}, .clock_offset = 0x1234};
 constexpr FoundDevice kSecond{.address = {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6},
                               .page_scan_repetition_mode = 2,
                               .class_of_device = {0x00, 0x01, 0x00}};
 
 constexpr BD_ADDR kPrinter = {6, 5, 4, 3, 2, 1};
 
-// The HCI controller and the service discovery over a radio that is not the scenario's: an empty scenario proves that
-// inquiries and names come from the radio alone.
+// The HCI controller and the service discovery over a radio that is not the scenario's: an empty
+// scenario proves that the adapter's facts, inquiries, names and services come from the radio
+// alone.
 class FakeRadioTest : public ::testing::Test {
  protected:
   std::vector<Bytes> Hci(std::uint16_t opcode, std::vector<std::uint8_t> parameters) {
@@ -148,7 +148,8 @@ TEST_F(FakeRadioTest, ServiceQueryReportsTheRadiosRecordsWithTheNameAndTheStatus
   print.type = kServiceTypeRfcomm;
   print.scn = 3;
   print.name = "SPP";
-  radio.service_listener->ServicesFound(kPrinter, {.status = 0, .name = "Drucker", .services = {print}});
+  radio.service_listener->ServicesFound(kPrinter,
+                                        {.status = 0, .name = "Drucker", .services = {print}});
   const std::vector<Bytes> answers = Taken();
   ASSERT_EQ(answers.size(), 4u);
   EXPECT_EQ(Bytes(answers[0].begin(), answers[0].begin() + 20),
@@ -161,7 +162,8 @@ TEST_F(FakeRadioTest, ServiceQueryReportsTheRadiosRecordsWithTheNameAndTheStatus
 TEST_F(FakeRadioTest, ServiceQueryThatTheDeviceDoesNotAnswerEndsWithTheRadiosStatusOnly) {
   sdp.Request(QueryPrinter(true));
   Taken();
-  radio.service_listener->ServicesFound(kPrinter, {.status = kHciPageTimeout, .name = std::nullopt, .services = {}});
+  radio.service_listener->ServicesFound(
+      kPrinter, {.status = kHciPageTimeout, .name = std::nullopt, .services = {}});
   EXPECT_THAT(Taken(), ElementsAre(Hex("04 01 00 0C 00 00 00 00 06 05 04 03 02 01 00 04"),
                                    Hex("03 EE 00 01 00")));
   // A second query waits for no earlier one.
