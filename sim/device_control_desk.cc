@@ -53,7 +53,7 @@ DeviceControlReply DeviceControlDesk::Handle(DriverDevice device, std::uint32_t 
       adapter.setup_done = true;
       return Success({0});
     case kReadFirmwareVersion: {
-      const std::string& firmware = context_.scenario().adapter.firmware;
+      const std::string& firmware = radio_.Local().firmware;
       const std::size_t size = std::min<std::size_t>({firmware.size(), capacity, kMaxFirmware});
       return Success({firmware.begin(), firmware.begin() + static_cast<std::ptrdiff_t>(size)});
     }

@@ -7,6 +7,7 @@
 #include "sim/driver_context.h"
 #include "sim/port_bank.h"
 #include "sim/port_record.h"
+#include "sim/radio.h"
 
 namespace vornik::sim {
 
@@ -23,9 +24,13 @@ enum class DriverDevice { kChannel, kKolvoVxd, kSarnetVxd };
 class DeviceControlDesk {
  public:
   // Everything passed in outlives the desk.
-  DeviceControlDesk(DriverContext& context, PortBank& ports, PortRecordSource& records,
-                    const bool& channel_open)
-      : context_(context), ports_(ports), records_(records), channel_open_(channel_open) {}
+  DeviceControlDesk(DriverContext& context, const Radio& radio, PortBank& ports,
+                    PortRecordSource& records, const bool& channel_open)
+      : context_(context),
+        radio_(radio),
+        ports_(ports),
+        records_(records),
+        channel_open_(channel_open) {}
 
   DeviceControlReply Handle(DriverDevice device, std::uint32_t code,
                             std::span<const std::uint8_t> input, std::uint32_t capacity);
@@ -34,6 +39,7 @@ class DeviceControlDesk {
   DeviceControlReply PortList(std::uint32_t capacity) const;
 
   DriverContext& context_;
+  const Radio& radio_;
   PortBank& ports_;
   PortRecordSource& records_;
   const bool& channel_open_;

@@ -231,6 +231,7 @@ void Driver::LibraryGone() {
 }
 
 void Driver::ResetRadio() {
+  radio_.Reset();
   hci_.Reset();
   sdp_.Reset();
   tester_.Reset();
@@ -353,14 +354,13 @@ CtlReply Driver::ExecutePortEvent(const CtlCommand& command) {
 
 std::string Driver::DescribeState() const {
   const AdapterState& adapter = context_.adapter();
-  const ScenarioAdapter& script = context_.scenario().adapter;
   std::vector<std::string> lines;
   lines.push_back("time: " + std::to_string(context_.now()) + " ms");
   lines.push_back(std::string("card: ") + (adapter.card_present ? "in" : "removed"));
   lines.push_back(std::string("COM99: ") + (channel_open_ ? "open" : "closed") + ", " +
                   std::to_string(messages_in_) + " messages in, " + std::to_string(errors_sent_) +
                   " refused");
-  lines.push_back("adapter: " + AddressText(script.address) + " \"" + adapter.name + "\"");
+  lines.push_back("adapter: " + AddressText(radio_.Local().address) + " \"" + adapter.name + "\"");
   char mode[64];
   std::snprintf(mode, sizeof mode, "security mode: 0x%02X, class of device: %02X %02X %02X",
                 static_cast<unsigned>(adapter.security_mode), adapter.class_of_device[0],

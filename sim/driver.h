@@ -17,6 +17,7 @@
 #include "sim/pairing_desk.h"
 #include "sim/port_bank.h"
 #include "sim/port_record.h"
+#include "sim/scenario_radio.h"
 #include "sim/sdp_server.h"
 #include "sim/stack_activity.h"
 
@@ -96,13 +97,14 @@ class Driver {
   PortRecordSource& records_;
   StackActivity stack_{context_};
   PairingDesk pairing_;
-  HciController hci_{context_};
-  SdpServer sdp_{context_, stack_};
+  ScenarioRadio radio_{context_};
+  HciController hci_{context_, radio_};
+  SdpServer sdp_{context_, stack_, radio_};
   ConnectionTester tester_{context_, stack_, pairing_};
   PortBank ports_{context_, stack_, pairing_};
   bool channel_open_ = false;
   unsigned channel_opens_ = 0;
-  DeviceControlDesk desk_{context_, ports_, records_, channel_open_};
+  DeviceControlDesk desk_{context_, radio_, ports_, records_, channel_open_};
   C99Stream stream_;
   std::uint64_t messages_in_ = 0;
   std::uint64_t errors_sent_ = 0;

@@ -45,16 +45,16 @@ C99Message CommandStatus(std::uint8_t status, std::uint16_t hci_opcode) {
   return HciEvent(kEventCommandStatus, parameters.bytes());
 }
 
-C99Message InquiryResult(std::span<const ScenarioDevice* const> devices) {
+C99Message InquiryResult(std::span<const FoundDevice> devices) {
   ByteWriter parameters;
   parameters.Byte(static_cast<std::uint8_t>(devices.size()));
-  for (const ScenarioDevice* device : devices) {
-    parameters.Bytes(device->address)
-        .Byte(device->page_scan_repetition_mode)
-        .Byte(device->page_scan_period_mode)
-        .Byte(device->page_scan_mode)
-        .Bytes(device->class_of_device)
-        .Le16(device->clock_offset);
+  for (const FoundDevice& device : devices) {
+    parameters.Bytes(device.address)
+        .Byte(device.page_scan_repetition_mode)
+        .Byte(device.page_scan_period_mode)
+        .Byte(device.page_scan_mode)
+        .Bytes(device.class_of_device)
+        .Le16(device.clock_offset);
   }
   return HciEvent(kEventInquiryResult, parameters.bytes());
 }
@@ -72,7 +72,7 @@ C99Message RemoteNameComplete(std::uint8_t status, const BD_ADDR& address, std::
   return HciEvent(kEventRemoteNameComplete, parameters.bytes());
 }
 
-C99Message ServiceFound(const BD_ADDR& address, const ScenarioService& service) {
+C99Message ServiceFound(const BD_ADDR& address, const ServiceRecord& service) {
   ByteWriter payload;
   const bool hcrp = service.type == kServiceTypeHcrp;
   payload.Be32(service.handle)

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/radio.h"
 #include "sim/radio_forms.h"
 #include "sim/scenario.h"
 
@@ -54,12 +55,12 @@ C99Message CommandStatus(std::uint8_t status, std::uint16_t hci_opcode);
 
 // One Inquiry Result event; at most kMaxInquiryResponses devices.
 inline constexpr std::size_t kMaxInquiryResponses = 18;  // 14 bytes each in 255 parameter bytes
-C99Message InquiryResult(std::span<const ScenarioDevice* const> devices);
+C99Message InquiryResult(std::span<const FoundDevice> devices);
 C99Message InquiryComplete(std::uint8_t status);
 // The name field is padded with zeros to its full 248 bytes; a longer name is cut.
 C99Message RemoteNameComplete(std::uint8_t status, const BD_ADDR& address, std::string_view name);
 
-C99Message ServiceFound(const BD_ADDR& address, const ScenarioService& service);
+C99Message ServiceFound(const BD_ADDR& address, const ServiceRecord& service);
 C99Message SdpComplete(const BD_ADDR& address, std::uint16_t status);
 
 // 1008 PIN request, 1016 RFCOMM connected: the address alone.

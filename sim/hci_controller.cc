@@ -3,7 +3,6 @@
 #include "sim/driver_requests.h"
 
 #include <algorithm>
-#include <map>
 
 #include "sim/byte_writer.h"
 #include "sim/radio_forms.h"
@@ -20,6 +19,11 @@ bool IsInquiryAccessCode(std::span<const std::uint8_t> lap) {
 
 }  // namespace
 
+HciController::HciController(DriverContext& context, Radio& radio)
+    : context_(context), radio_(radio) {
+  radio_.Attach(*this);
+}
+
 HciController::Verdict HciController::Handle(std::uint16_t hci_opcode,
                                              std::span<const std::uint8_t> parameters) {
   const auto expect = [&](std::size_t size) { return parameters.size() == size; };
@@ -31,8 +35,7 @@ HciController::Verdict HciController::Handle(std::uint16_t hci_opcode,
     case kHciInquiryCancel: {
       if (!expect(0)) return Verdict::kInvalidLength;
       const bool running = InquiryRunning();
-      for (VirtualTimers::Id id : inquiry_timers_) context_.timers().Cancel(id);
-      inquiry_timers_.clear();
+      StopInquiry();
       const std::uint8_t status[] = {running ? kHciSuccess : kHciCommandDisallowed};
       Complete(hci_opcode, status);
       return Verdict::kTaken;
@@ -70,21 +73,21 @@ HciController::Verdict HciController::Handle(std::uint16_t hci_opcode,
     case kHciReadLocalFeatures: {
       if (!expect(0)) return Verdict::kInvalidLength;
       ByteWriter out;
-      out.Byte(kHciSuccess).Bytes(context_.scenario().adapter.features);
+      out.Byte(kHciSuccess).Bytes(radio_.Local().features);
       Complete(hci_opcode, out.bytes());
       return Verdict::kTaken;
     }
     case kHciReadBdAddr: {
       if (!expect(0)) return Verdict::kInvalidLength;
       ByteWriter out;
-      out.Byte(kHciSuccess).Bytes(context_.scenario().adapter.address);
+      out.Byte(kHciSuccess).Bytes(radio_.Local().address);
       Complete(hci_opcode, out.bytes());
       return Verdict::kTaken;
     }
     case kHciReadRevision: {
       if (!expect(0)) return Verdict::kInvalidLength;
       ByteWriter out;
-      out.Byte(kHciSuccess).Text(context_.scenario().adapter.revision).Byte(0);
+      out.Byte(kHciSuccess).Text(radio_.Local().revision).Byte(0);
       Complete(hci_opcode, out.bytes());
       return Verdict::kTaken;
     }
@@ -105,49 +108,48 @@ void HciController::StartInquiry(std::span<const std::uint8_t> parameters) {
   }
   context_.Send(CommandStatus(kHciSuccess, kHciInquiry));
   ++inquiries_;
+  inquiry_running_ = true;
   if (const std::optional<std::uint32_t> status = context_.failures().Take(kFailInquiry)) {
     // A failing inquiry ends after its first unit, without results.
-    inquiry_timers_.push_back(context_.After(kInquiryUnitMs, [this, status = *status] {
+    failing_inquiry_ = context_.After(kInquiryUnitMs, [this, status = *status] {
+      failing_inquiry_.reset();
       CompleteInquiry(static_cast<std::uint8_t>(status));
-    }));
+    });
     return;
   }
   inquiry_reported_.clear();
   inquiry_limit_ = parameters[4];
-  const VirtualMs duration = length * kInquiryUnitMs;
-  // Each device answers once, at its own moment; the answers of one half second travel together.
-  std::map<VirtualMs, std::vector<const ScenarioDevice*>> batches;
-  for (const ScenarioDevice& device : context_.scenario().devices) {
-    const VirtualMs answer = std::min<VirtualMs>(device.inquiry_response_ms, duration - 1);
-    const VirtualMs batch = std::min(duration, (answer / kInquiryBatchMs + 1) * kInquiryBatchMs);
-    batches[batch].push_back(&device);
-  }
-  for (const auto& [offset, candidates] : batches) {
-    inquiry_timers_.push_back(
-        context_.After(offset, [this, batch = candidates] { DeliverInquiryBatch(batch); }));
-  }
-  inquiry_timers_.push_back(context_.After(duration, [this] { CompleteInquiry(kHciSuccess); }));
+  radio_.StartInquiry(length * kInquiryUnitMs);
 }
 
-void HciController::DeliverInquiryBatch(const std::vector<const ScenarioDevice*>& candidates) {
-  std::vector<const ScenarioDevice*> found;
-  for (const ScenarioDevice* device : candidates) {
-    if (inquiry_limit_ != 0 && inquiry_reported_.size() + found.size() >= inquiry_limit_) break;
-    if (InRange(*device, context_.now())) found.push_back(device);
+void HciController::DevicesFound(std::span<const FoundDevice> devices) {
+  if (!inquiry_running_) return;
+  std::size_t count = devices.size();
+  if (inquiry_limit_ != 0) count = std::min(count, inquiry_limit_ - inquiry_reported_.size());
+  const std::span<const FoundDevice> kept = devices.first(count);
+  for (std::size_t at = 0; at < kept.size(); at += kMaxInquiryResponses) {
+    const std::size_t count = std::min(kMaxInquiryResponses, kept.size() - at);
+    context_.Send(InquiryResult(kept.subspan(at, count)));
   }
-  for (std::size_t at = 0; at < found.size(); at += kMaxInquiryResponses) {
-    const std::size_t count = std::min(kMaxInquiryResponses, found.size() - at);
-    context_.Send(InquiryResult(std::span(found).subspan(at, count)));
-  }
-  for (const ScenarioDevice* device : found) inquiry_reported_.push_back(device->address);
+  for (const FoundDevice& device : kept) inquiry_reported_.push_back(device.address);
   if (inquiry_limit_ != 0 && inquiry_reported_.size() >= inquiry_limit_) {
     CompleteInquiry(kHciSuccess);
   }
 }
 
+void HciController::InquiryEnded() {
+  if (inquiry_running_) CompleteInquiry(kHciSuccess);
+}
+
+void HciController::StopInquiry() {
+  if (failing_inquiry_) context_.timers().Cancel(*failing_inquiry_);
+  failing_inquiry_.reset();
+  radio_.CancelInquiry();
+  inquiry_running_ = false;
+}
+
 void HciController::CompleteInquiry(std::uint8_t status) {
-  for (VirtualTimers::Id id : inquiry_timers_) context_.timers().Cancel(id);
-  inquiry_timers_.clear();
+  StopInquiry();
   context_.Send(InquiryComplete(status));
 }
 
@@ -155,16 +157,12 @@ void HciController::RequestName(std::span<const std::uint8_t> parameters) {
   BD_ADDR address{};
   std::copy_n(parameters.begin(), 6, address.begin());
   context_.Send(CommandStatus(kHciSuccess, kHciRemoteNameRequest));
-  const ScenarioDevice* device = context_.FindDevice(address);
-  const bool reachable = context_.Reachable(device);
-  const VirtualMs delay = reachable ? device->name_delay_ms : kPageTimeoutMs;
-  const std::uint8_t status = reachable ? device->name_status : kHciPageTimeout;
-  const std::string name = reachable && status == kHciSuccess ? device->name : std::string();
-  const std::uint64_t key = next_name_key_++;
-  name_timers_[key] = context_.After(delay, [this, key, address, status, name] {
-    name_timers_.erase(key);
-    context_.Send(RemoteNameComplete(status, address, name));
-  });
+  radio_.RequestName(address);
+}
+
+void HciController::NameResolved(const BD_ADDR& address, std::uint8_t status,
+                                 const std::string& name) {
+  context_.Send(RemoteNameComplete(status, address, name));
 }
 
 void HciController::ChangeLocalName(std::span<const std::uint8_t> parameters) {
@@ -179,12 +177,7 @@ void HciController::Complete(std::uint16_t hci_opcode,
   context_.Send(CommandComplete(hci_opcode, return_parameters));
 }
 
-void HciController::Reset() {
-  for (VirtualTimers::Id id : inquiry_timers_) context_.timers().Cancel(id);
-  for (const auto& [key, id] : name_timers_) context_.timers().Cancel(id);
-  inquiry_timers_.clear();
-  name_timers_.clear();
-}
+void HciController::Reset() { StopInquiry(); }
 
 std::vector<std::string> HciController::Describe() const {
   std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/ctl_command.h"
+#include "sim/radio.h"
 #include "sim/radio_forms.h"
 
 namespace vornik::sim {
@@ -22,28 +23,9 @@ enum class ServiceBehaviour {
   kSink,   // takes everything and answers nothing (a printer)
 };
 
-// Service types of the service-found message.
-inline constexpr std::uint16_t kServiceTypeUnknown = 0;
-inline constexpr std::uint16_t kServiceTypeRfcomm = 1;
-inline constexpr std::uint16_t kServiceTypeHcrp = 2;
-inline constexpr std::uint16_t kServiceTypeObexPush = 3;
-inline constexpr std::uint16_t kServiceTypeScn = 4;
-
-struct ScenarioService {
-  std::uint32_t handle = 0;
-  Uuid uuid{};
-  std::uint16_t psm = 0;
-  std::uint16_t type = kServiceTypeUnknown;
-  std::string name;  // UTF-8, like the two texts below
-  std::string description;
-  std::string provider;
-  std::uint8_t scn = 0;  // types 1, 3 and 4
-  // Type 2 (Hardcopy Cable Replacement): the three channel PSMs and three further texts.
-  std::uint16_t data_psm = 0;
-  std::uint16_t control_psm = 0;
-  std::uint16_t notification_psm = 0;
-  std::array<std::string, 3> hcrp_texts;
-  std::uint32_t formats = 0;  // type 3: supported formats bit mask
+// A service of a scripted device: its record, and what the remote end does with a virtual port's
+// bytes.
+struct ScenarioService : ServiceRecord {
   ServiceBehaviour behaviour = ServiceBehaviour::kEcho;
 };
 

@@ -7,51 +7,45 @@
 
 namespace vornik::sim {
 
+SdpServer::SdpServer(DriverContext& context, StackActivity& stack, Radio& radio)
+    : context_(context), stack_(stack), radio_(radio) {
+  radio_.Attach(*this);
+}
+
 void SdpServer::Request(std::span<const std::uint8_t> payload) {
   BD_ADDR address{};
   std::copy_n(payload.begin(), 6, address.begin());
-  const bool with_name = payload[22] != 0;
   if (running_) {
     context_.Send(SdpComplete(address, kSdpStatusBusy));
     return;
   }
   ++queries_;
   running_ = address;
+  with_name_ = payload[22] != 0;
   stack_.Begin();
-  const ScenarioDevice* device = context_.FindDevice(address);
-  const VirtualMs delay = context_.Reachable(device) ? device->sdp_delay_ms : kPageTimeoutMs;
   const std::optional<std::uint32_t> failure = context_.failures().Take(kFailServiceQuery);
-  timer_ = context_.After(delay, [this, address, with_name, failure] {
-    Finish(address, with_name, failure ? std::optional(static_cast<std::uint16_t>(*failure))
-                                       : std::nullopt);
-  });
+  failure_ = failure ? std::optional(static_cast<std::uint16_t>(*failure)) : std::nullopt;
+  radio_.QueryServices(address);
 }
 
-void SdpServer::Finish(const BD_ADDR& address, bool with_name,
-                       std::optional<std::uint16_t> failure) {
-  const ScenarioDevice* device = context_.FindDevice(address);
-  if (failure) {
-    context_.Send(SdpComplete(address, *failure));
-  } else if (!context_.Reachable(device)) {
-    context_.Send(SdpComplete(address, kHciPageTimeout));
+void SdpServer::ServicesFound(const BD_ADDR& address, const ServiceAnswer& answer) {
+  if (running_ != address) return;
+  if (failure_) {
+    context_.Send(SdpComplete(address, *failure_));
   } else {
-    if (with_name) context_.Send(RemoteNameComplete(kHciSuccess, address, device->name));
-    if (device->sdp_status == 0) {
-      for (const ScenarioService& service : device->services) {
-        context_.Send(ServiceFound(address, service));
-      }
+    if (with_name_ && answer.name) {
+      context_.Send(RemoteNameComplete(kHciSuccess, address, *answer.name));
     }
-    context_.Send(SdpComplete(address, device->sdp_status));
+    for (const ServiceRecord& service : answer.services) {
+      context_.Send(ServiceFound(address, service));
+    }
+    context_.Send(SdpComplete(address, answer.status));
   }
   running_.reset();
   stack_.End();
 }
 
-void SdpServer::Reset() {
-  if (!running_) return;
-  context_.timers().Cancel(timer_);
-  running_.reset();
-}
+void SdpServer::Reset() { running_.reset(); }
 
 std::vector<std::string> SdpServer::Describe() const {
   std::string line = "service queries: " + std::to_string(queries_);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/driver_context.h"
+#include "sim/radio.h"
 #include "sim/stack_activity.h"
 
 namespace vornik::sim {
@@ -14,24 +15,27 @@ namespace vornik::sim {
 // The stack's service discovery on the program's behalf: connects to the device, reports each
 // scripted service as one service-found message and ends with the completion message. One query
 // at a time; the radio counts as busy while a query runs.
-class SdpServer {
+class SdpServer : private ServiceListener {
  public:
-  SdpServer(DriverContext& context, StackActivity& stack) : context_(context), stack_(stack) {}
+  // Everything passed in outlives the server.
+  SdpServer(DriverContext& context, StackActivity& stack, Radio& radio);
 
   // The 23-byte payload of C99OC_SDP_REQUEST.
   void Request(std::span<const std::uint8_t> payload);
-  // Drops a running query without messages.
+  // Forgets a running query without messages (the radio drops its part).
   void Reset();
   std::vector<std::string> Describe() const;
 
  private:
-  // `failure`: the status a failure armed for this query ends it with, without services.
-  void Finish(const BD_ADDR& address, bool with_name, std::optional<std::uint16_t> failure);
+  void ServicesFound(const BD_ADDR& address, const ServiceAnswer& answer) override;
 
   DriverContext& context_;
   StackActivity& stack_;
+  Radio& radio_;
   std::optional<BD_ADDR> running_;
-  VirtualTimers::Id timer_ = 0;
+  bool with_name_ = false;
+  // The status a failure armed for the running query ends it with, without services.
+  std::optional<std::uint16_t> failure_;
   unsigned queries_ = 0;
 };
 

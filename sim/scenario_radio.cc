@@ -1,0 +1,97 @@
+#include "sim/scenario_radio.h"
+
+#include <algorithm>
+
+#include "sim/driver_messages.h"
+#include "sim/scenario.h"
+
+namespace vornik::sim {
+
+ScenarioRadio::ScenarioRadio(DriverContext& context) : context_(context) {
+  const ScenarioAdapter& adapter = context_.scenario().adapter;
+  local_ = {.address = adapter.address,
+            .features = adapter.features,
+            .revision = adapter.revision,
+            .firmware = adapter.firmware};
+}
+
+void ScenarioRadio::StartInquiry(VirtualMs duration) {
+  // Each device answers once, at its own moment; the answers of one half second travel together.
+  std::map<VirtualMs, std::vector<const ScenarioDevice*>> batches;
+  for (const ScenarioDevice& device : context_.scenario().devices) {
+    const VirtualMs answer = std::min<VirtualMs>(device.inquiry_response_ms, duration - 1);
+    const VirtualMs batch = std::min(duration, (answer / kInquiryBatchMs + 1) * kInquiryBatchMs);
+    batches[batch].push_back(&device);
+  }
+  for (const auto& [offset, candidates] : batches) {
+    inquiry_timers_.push_back(
+        context_.After(offset, [this, batch = candidates] { DeliverBatch(batch); }));
+  }
+  inquiry_timers_.push_back(context_.After(duration, [this] {
+    CancelInquiry();
+    discovery_->InquiryEnded();
+  }));
+}
+
+void ScenarioRadio::DeliverBatch(const std::vector<const ScenarioDevice*>& candidates) {
+  std::vector<FoundDevice> found;
+  for (const ScenarioDevice* device : candidates) {
+    if (!InRange(*device, context_.now())) continue;
+    found.push_back({.address = device->address,
+                     .page_scan_repetition_mode = device->page_scan_repetition_mode,
+                     .page_scan_period_mode = device->page_scan_period_mode,
+                     .page_scan_mode = device->page_scan_mode,
+                     .class_of_device = device->class_of_device,
+                     .clock_offset = device->clock_offset});
+  }
+  if (!found.empty()) discovery_->DevicesFound(found);
+}
+
+void ScenarioRadio::CancelInquiry() {
+  for (VirtualTimers::Id id : inquiry_timers_) context_.timers().Cancel(id);
+  inquiry_timers_.clear();
+}
+
+void ScenarioRadio::RequestName(const BD_ADDR& address) {
+  const ScenarioDevice* device = context_.FindDevice(address);
+  const bool reachable = context_.Reachable(device);
+  const VirtualMs delay = reachable ? device->name_delay_ms : kPageTimeoutMs;
+  const std::uint8_t status = reachable ? device->name_status : kHciPageTimeout;
+  const std::string name = reachable && status == kHciSuccess ? device->name : std::string();
+  const std::uint64_t key = next_name_key_++;
+  name_timers_[key] = context_.After(delay, [this, key, address, status, name] {
+    name_timers_.erase(key);
+    discovery_->NameResolved(address, status, name);
+  });
+}
+
+void ScenarioRadio::QueryServices(const BD_ADDR& address) {
+  const ScenarioDevice* device = context_.FindDevice(address);
+  const VirtualMs delay = context_.Reachable(device) ? device->sdp_delay_ms : kPageTimeoutMs;
+  query_timer_ = context_.After(delay, [this, address] {
+    query_timer_.reset();
+    // Whether the device answers counts at the end of the query, not at its start.
+    const ScenarioDevice* device = context_.FindDevice(address);
+    ServiceAnswer answer;
+    if (!context_.Reachable(device)) {
+      answer.status = kHciPageTimeout;
+    } else {
+      answer.status = device->sdp_status;
+      answer.name = device->name;
+      if (answer.status == 0) {
+        answer.services.assign(device->services.begin(), device->services.end());
+      }
+    }
+    services_->ServicesFound(address, answer);
+  });
+}
+
+void ScenarioRadio::Reset() {
+  if (query_timer_) context_.timers().Cancel(*query_timer_);
+  query_timer_.reset();
+  CancelInquiry();
+  for (const auto& [key, id] : name_timers_) context_.timers().Cancel(id);
+  name_timers_.clear();
+}
+
+}  // namespace vornik::sim
