@@ -1,8 +1,10 @@
 #include "gui/control_view.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPalette>
 #include <algorithm>
+#include <cmath>
 
 #include "gui/button_view.h"
 #include "gui/check_box_view.h"
@@ -47,9 +49,16 @@ QWidget* FindControlWidget(QWidget& root, const Control& control) {
   return nullptr;
 }
 
+DesignScale ViewScale() {
+  const QFontMetricsF metrics(QApplication::font());
+  const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return DesignScale::ForFont(metrics.horizontalAdvance(alphabet) / alphabet.size(),
+                              static_cast<int>(std::ceil(metrics.height())));
+}
+
 void ShowControlState(QWidget& widget, const Control& control, bool place) {
   if (place) {
-    const Rect& b = control.Bounds();
+    const Rect b = ViewScale().ToView(control.Bounds());
     const QRect geometry(b.left, b.top, b.width, b.height);
     if (widget.geometry() != geometry) widget.setGeometry(geometry);
     if (widget.isVisibleTo(widget.parentWidget()) != control.Visible()) widget.setVisible(control.Visible());
