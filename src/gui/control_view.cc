@@ -135,29 +135,27 @@ ChildViews::ChildViews(Container& model, QWidget& host, ViewContext context)
 }
 
 void ChildViews::Sync() {
+  // New views are made in reading order, which Qt's focus chain follows: the Tab key then goes
+  // line by line, each line from the left.
+  std::vector<std::pair<const Control*, QPointer<QWidget>>> made;
+  for (Control* child : ReadingOrder(model_)) {
+    const auto it = std::find_if(views_.begin(), views_.end(), [child](const auto& v) { return v.first == child; });
+    if (it == views_.end() || it->second.isNull()) made.emplace_back(child, CreateControlView(*child, host_, context_));
+  }
   decltype(views_) kept;
   for (Control* child : model_.Children()) {
     const auto it = std::find_if(views_.begin(), views_.end(), [child](const auto& v) { return v.first == child; });
     QPointer<QWidget> view = it == views_.end() ? nullptr : it->second;
     if (it != views_.end()) views_.erase(it);
-    if (view.isNull()) view = CreateControlView(*child, host_, context_);
+    if (view.isNull()) {
+      view = std::find_if(made.begin(), made.end(), [child](const auto& m) { return m.first == child; })->second;
+    }
     // Later children lie above earlier ones.
     view->raise();
     kept.emplace_back(child, view);
   }
   for (const auto& [child, view] : views_) RetireWidget(view);
   views_ = std::move(kept);
-  SetTabOrder();
-}
-
-void ChildViews::SetTabOrder() {
-  QWidget* previous = nullptr;
-  for (const Control* child : ReadingOrder(model_)) {
-    const auto it = std::find_if(views_.begin(), views_.end(), [child](const auto& v) { return v.first == child; });
-    if (it == views_.end() || it->second.isNull()) continue;
-    if (previous != nullptr) QWidget::setTabOrder(previous, it->second);
-    previous = it->second;
-  }
 }
 
 }  // namespace vornik

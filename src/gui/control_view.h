@@ -50,8 +50,6 @@ class ChildViews {
 
  private:
   void Sync();
-  // The Tab key goes through the children in reading order.
-  void SetTabOrder();
 
   Container& model_;
   QWidget& host_;
