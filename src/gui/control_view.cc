@@ -1,8 +1,10 @@
 #include "gui/control_view.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPalette>
 #include <algorithm>
+#include <cmath>
 
 #include "gui/button_view.h"
 #include "gui/check_box_view.h"
@@ -47,9 +49,16 @@ QWidget* FindControlWidget(QWidget& root, const Control& control) {
   return nullptr;
 }
 
+DesignScale ViewScale() {
+  const QFontMetricsF metrics(QApplication::font());
+  const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return DesignScale::ForFont(metrics.horizontalAdvance(alphabet) / alphabet.size(),
+                              static_cast<int>(std::ceil(metrics.height())));
+}
+
 void ShowControlState(QWidget& widget, const Control& control, bool place) {
   if (place) {
-    const Rect& b = control.Bounds();
+    const Rect b = ViewScale().ToView(control.Bounds());
     const QRect geometry(b.left, b.top, b.width, b.height);
     if (widget.geometry() != geometry) widget.setGeometry(geometry);
     if (widget.isVisibleTo(widget.parentWidget()) != control.Visible()) widget.setVisible(control.Visible());
@@ -126,29 +135,27 @@ ChildViews::ChildViews(Container& model, QWidget& host, ViewContext context)
 }
 
 void ChildViews::Sync() {
+  // New views are made in reading order, which Qt's focus chain follows: the Tab key then goes
+  // line by line, each line from the left.
+  std::vector<std::pair<const Control*, QPointer<QWidget>>> made;
+  for (Control* child : ReadingOrder(model_)) {
+    const auto it = std::find_if(views_.begin(), views_.end(), [child](const auto& v) { return v.first == child; });
+    if (it == views_.end() || it->second.isNull()) made.emplace_back(child, CreateControlView(*child, host_, context_));
+  }
   decltype(views_) kept;
   for (Control* child : model_.Children()) {
     const auto it = std::find_if(views_.begin(), views_.end(), [child](const auto& v) { return v.first == child; });
     QPointer<QWidget> view = it == views_.end() ? nullptr : it->second;
     if (it != views_.end()) views_.erase(it);
-    if (view.isNull()) view = CreateControlView(*child, host_, context_);
+    if (view.isNull()) {
+      view = std::find_if(made.begin(), made.end(), [child](const auto& m) { return m.first == child; })->second;
+    }
     // Later children lie above earlier ones.
     view->raise();
     kept.emplace_back(child, view);
   }
   for (const auto& [child, view] : views_) RetireWidget(view);
   views_ = std::move(kept);
-  SetTabOrder();
-}
-
-void ChildViews::SetTabOrder() {
-  QWidget* previous = nullptr;
-  for (const Control* child : ReadingOrder(model_)) {
-    const auto it = std::find_if(views_.begin(), views_.end(), [child](const auto& v) { return v.first == child; });
-    if (it == views_.end() || it->second.isNull()) continue;
-    if (previous != nullptr) QWidget::setTabOrder(previous, it->second);
-    previous = it->second;
-  }
 }
 
 }  // namespace vornik

@@ -11,6 +11,7 @@
 
 #include "ui/container.h"
 #include "ui/control.h"
+#include "ui/design_scale.h"
 
 namespace vornik {
 
@@ -27,6 +28,9 @@ struct ViewContext {
 void BindControl(QWidget& widget, const Control& control);
 // The widget below `root` (or `root` itself) that shows `control`, or none.
 QWidget* FindControlWidget(QWidget& root, const Control& control);
+
+// The scale from design units to the pixels of the desktop's font (see DesignScale).
+DesignScale ViewScale();
 
 // Shows the state every control has: enabled, hint, font, colours, cursor, and unless the
 // toolkit places the widget itself (a page of a tab widget), bounds and visibility.
@@ -46,8 +50,6 @@ class ChildViews {
 
  private:
   void Sync();
-  // The Tab key goes through the children in reading order.
-  void SetTabOrder();
 
   Container& model_;
   QWidget& host_;

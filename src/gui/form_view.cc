@@ -88,14 +88,15 @@ void FormView::Refresh() {
   ApplyWindowFlags();
   setWindowTitle(ToQt(model_->Caption()));
   setEnabled(model_->Enabled());
-  const Rect& bounds = model_->Bounds();
+  const DesignScale scale = ViewScale();
+  const Rect bounds = scale.ToView(model_->Bounds());
   const Constraints& limits = model_->GetConstraints();
   if (model_->GetBorderStyle() == BorderStyle::kDialog) {
     setFixedSize(bounds.width, bounds.height);
   } else {
-    setMinimumSize(limits.min_width, limits.min_height);
-    setMaximumSize(limits.max_width > 0 ? limits.max_width : QWIDGETSIZE_MAX,
-                   limits.max_height > 0 ? limits.max_height : QWIDGETSIZE_MAX);
+    setMinimumSize(scale.ToViewX(limits.min_width), scale.ToViewY(limits.min_height));
+    setMaximumSize(limits.max_width > 0 ? scale.ToViewX(limits.max_width) : QWIDGETSIZE_MAX,
+                   limits.max_height > 0 ? scale.ToViewY(limits.max_height) : QWIDGETSIZE_MAX);
     if (size() != QSize(bounds.width, bounds.height)) resize(bounds.width, bounds.height);
   }
   if (model_->Visible() && !placed_ && model_->Position() == FormPosition::kScreenCenter) {
@@ -119,7 +120,7 @@ void FormView::Refresh() {
 
 void FormView::ReportBounds() {
   if (model_ == nullptr || syncing_ || !placed_) return;
-  model_->SetBoundsFromView({x(), y(), width(), height()});
+  model_->SetBoundsFromView(ViewScale().ToDesign({x(), y(), width(), height()}));
 }
 
 void FormView::closeEvent(QCloseEvent* event) {

@@ -13,8 +13,9 @@ ImageView::ImageView(Image& model, QWidget& parent, const ViewContext& context)
 void ImageView::Refresh() {
   ShowControlState(*this, model_);
   const QIcon icon = images_ ? images_(model_.ImageList(), model_.ImageIndex()) : QIcon();
-  const Rect& bounds = model_.Bounds();
-  setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(QSize(bounds.width, bounds.height)));
+  // At the drawn size and the screen's pixel ratio, so that the picture stays sharp.
+  const Rect bounds = ViewScale().ToView(model_.Bounds());
+  setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(QSize(bounds.width, bounds.height), devicePixelRatioF()));
 }
 
 }  // namespace vornik

@@ -17,7 +17,7 @@ TabSheetView::TabSheetView(TabSheet& model, QWidget& parent, const ViewContext& 
 
 void TabSheetView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  model_.SetBoundsFromView({0, 0, width(), height()});
+  model_.SetBoundsFromView(ViewScale().ToDesign({0, 0, width(), height()}));
 }
 
 void TabSheetView::showEvent(QShowEvent* event) {

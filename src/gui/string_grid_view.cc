@@ -80,7 +80,7 @@ StringGridView::StringGridView(StringGrid& model, QWidget& parent)
   });
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
     if (syncing_) return;
-    model_.SetColWidthByUser(section + model_.FixedCols(), size);
+    model_.SetColWidthByUser(section + model_.FixedCols(), ViewScale().ToDesignX(size));
     Refresh();
   });
   connect(this, &QTableView::doubleClicked, this, [this] { model_.DblClickByUser(); });
@@ -108,9 +108,10 @@ void StringGridView::Refresh() {
   verticalHeader()->setVisible(model_.FixedCols() > 0);
   horizontalHeader()->setSectionResizeMode(model_.ColSizing() ? QHeaderView::Interactive : QHeaderView::Fixed);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize(model_.DefaultRowHeight());
+  const DesignScale scale = ViewScale();
+  verticalHeader()->setDefaultSectionSize(scale.ToViewY(model_.DefaultRowHeight()));
   for (int col = model_.FixedCols(); col < model_.ColCount(); ++col) {
-    horizontalHeader()->resizeSection(col - model_.FixedCols(), model_.ColWidth(col));
+    horizontalHeader()->resizeSection(col - model_.FixedCols(), scale.ToViewX(model_.ColWidth(col)));
   }
   const QModelIndex current = items_.index(model_.Row() - model_.FixedRows(), model_.Col() - model_.FixedCols());
   if (current != currentIndex() || !selectionModel()->isSelected(current)) {

@@ -147,6 +147,29 @@ TEST_F(ControlViewsTest, TheGridShowsHeadersAndCellsAndKeepsTheCurrentCellWhereT
   EXPECT_EQ(grid_->currentIndex(), grid_->model()->index(3, 0));
 }
 
+TEST_F(ControlViewsTest, EnterOnAGridOrTreeActsAsADoubleClick) {
+  int grid_opens = 0;
+  int tree_opens = 0;
+  form_.grid.on_dbl_click = [&] { ++grid_opens; };
+  form_.tree.on_dbl_click = [&] { ++tree_opens; };
+  form_.tree.Add("Anna (00-0A-3A-12-34-56)");
+  QTest::keyClick(tree_, Qt::Key_Return);
+  EXPECT_EQ(tree_opens, 1);
+  form_.pages.SetActivePage(&form_.remote);
+  QTest::keyClick(grid_, Qt::Key_Enter);
+  EXPECT_EQ(grid_opens, 1);
+  QTest::keyClick(grid_, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(grid_opens, 1) << "only the plain key";
+}
+
+TEST_F(ControlViewsTest, ControlsAreNamedForScreenReaders) {
+  ASSERT_NE(grid_, nullptr);
+  EXPECT_EQ(grid_->accessibleName(), "Tabelle Fremde Dienste");
+  EXPECT_EQ(tree_->accessibleName(), "Baumansicht Bluetooth Umgebung");
+  form_.grid.SetSpokenName("Installierte Dienste");
+  EXPECT_EQ(grid_->accessibleName(), "Installierte Dienste");
+}
+
 TEST_F(ControlViewsTest, TheTreeShowsNodesAndUserSelectionAndContextMenuReachTheModel) {
   ASSERT_NE(tree_, nullptr);
   TreeNode& device = form_.tree.Add("Anna (00-0A-3A-12-34-56)");

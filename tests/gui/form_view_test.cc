@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <vector>
 
 #include "gui/screenshot.h"
 #include "platform/codepage.h"
@@ -177,6 +178,23 @@ TEST_F(FormViewTest, ControlsAddedOrDestroyedLaterComeAndGoInTheWindow) {
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Find<QLabel>("LLate"), nullptr);
+}
+
+TEST_F(FormViewTest, TheTabKeyGoesThroughTheControlsInReadingOrder) {
+  Form form("FOrder");
+  form.SetBounds({0, 0, 300, 200});
+  Button later("BLater"), first("BFirst"), second("BSecond");
+  later.SetBounds({8, 100, 75, 25});
+  second.SetBounds({120, 10, 75, 25});
+  first.SetBounds({8, 12, 75, 25});
+  for (Control* button : std::vector<Control*>{&later, &second, &first}) form.Add(*button);
+  FormView view(form);
+  auto* b_first = view.findChild<QWidget*>("BFirst");
+  auto* b_second = view.findChild<QWidget*>("BSecond");
+  auto* b_later = view.findChild<QWidget*>("BLater");
+  ASSERT_NE(b_first, nullptr);
+  EXPECT_EQ(b_first->nextInFocusChain(), b_second);
+  EXPECT_EQ(b_second->nextInFocusChain(), b_later);
 }
 
 TEST_F(FormViewTest, AScreenshotOfTheWindowIsWritten) {

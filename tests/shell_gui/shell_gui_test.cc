@@ -7,19 +7,14 @@
 #include "gui/form_view.h"
 #include "gui/program_images.h"
 #include "gui/qt_notification_area.h"
+#include "gui/qt_app_fixture.h"
 #include "shell/fm_box.h"
 #include "ui/fake_ui_services.h"
 
 namespace vornik {
 namespace {
 
-class ShellGuiTest : public ::testing::Test {
- protected:
-  int argc_ = 1;
-  char name_[8] = "test";
-  char* argv_[2] = {name_, nullptr};
-  QApplication app_{argc_, argv_};
-};
+using ShellGuiTest = QtAppTest;
 
 struct ListSize {
   const char* list;
