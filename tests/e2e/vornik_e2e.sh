@@ -188,8 +188,11 @@ expect_stored_layout "after \"Beenden\""
 
 # The end of the session stores them too.
 "$reg" delete 'HKCU\Software\Teglar\Vornik' /f >/dev/null
+# The driver counts on from the first run: the new run has started up once it has added one.
+searches_finished() { "$sim" --root "$root" ctl state | sed -n 's/.*searches finished: \([0-9]*\).*/\1/p'; }
+searches_before=$(searches_finished)
 start_vornik
-wait_for "'$sim' --root '$root' ctl state | grep -q 'searches finished: [2-9]'" ||
+wait_for "[ \"\$(searches_finished)\" -gt $searches_before ]" ||
   fail "the start-up of the second run did not reach the driver"
 kill -TERM "$vornik_pid"
 expect_end "on SIGTERM"
