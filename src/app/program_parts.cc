@@ -1,17 +1,28 @@
 #include "app/program_parts.h"
 
-#include "discovery/environment_part.h"
-#include "connections/connections_part.h"
 #include "connections/connected_device_list.h"
+#include "connections/connections_part.h"
+#include "discovery/environment_part.h"
 #include "ports/own_services_part.h"
 #include "ports/remote_services_part.h"
-#include "shell/composite_parts.h"
+#include "ports/tree_remote_ports.h"
 #include "security/security_parts.h"
-#include "shell/placeholder_parts.h"
+#include "shell/composite_parts.h"
 
 namespace vornik {
+namespace {
+
+// What joins the subsystems' parts to each other, owned with them; nothing calls it while the
+// parts are being destroyed.
+class Bridges final : public ShellParts {
+ public:
+  TreeRemotePorts tree_ports;
+};
+
+}  // namespace
 
 std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
+  auto bridges = std::make_unique<Bridges>();
   // No device list yet: the connections mark no device.
   static NoConnectedDeviceList no_device_list;
   auto connections = std::make_unique<ConnectionsPart>(form, no_device_list);
@@ -21,16 +32,23 @@ std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
       form,
       {.open_ports = &connections->Performance(),
        .applications = &own_services->Applications(),
-       .own_services = &own_services->Table()},
+       .own_services = &own_services->Table(),
+       .tree = &bridges->tree_ports},
       &remote_page);
   own_services->ConnectRemoteServices(remote_page);
 
   auto parts = std::make_unique<CompositeParts>();
   parts->Add(std::move(own_services));
   parts->Add(std::move(remote_services));
-  parts->Add(MakeEnvironmentPart(form));
+  auto environment = MakeEnvironmentPart(form);
+  if (remote_page != nullptr) {
+    bridges->tree_ports.Connect(environment->Environment(), *remote_page);
+    environment->SetRemotePorts(&bridges->tree_ports);
+  }
+  parts->Add(std::move(environment));
   parts->Add(std::move(connections));
   parts->Add(MakeSecurityParts(form));
+  parts->Add(std::move(bridges));
   return parts;
 }
 

@@ -1,11 +1,13 @@
 #include "ports/remote_services.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "osspecific/os_layer.h"
 #include "platform/codepage.h"
 #include "ports/change_security_settings.h"
 #include "ports/port_seams.h"
+#include "ports/record_from_port.h"
 #include "sdp/address.h"
 #include "ui/button.h"
 #include "ui/string_grid.h"
@@ -71,6 +73,15 @@ bool TRemoteServices::HasServicesOf(const BD_ADDR& address) const {
   return std::any_of(entries_.begin(), entries_.end(), [&address](const TServiceInfo& entry) {
     return entry.service.BD_ADDR == address;
   });
+}
+
+std::string TRemoteServices::PortOfService(const BD_ADDR& address, const SDPRecord& record) const {
+  for (const TServiceInfo& entry : entries_) {
+    if (entry.service.BD_ADDR != address) continue;
+    const std::unique_ptr<SDPRecord> installed = RecordFromPort(entry.service);
+    if (installed && SameRecord(*installed, record)) return entry.port_name;
+  }
+  return {};
 }
 
 void TRemoteServices::RefreshDeviceNames(const DeviceNames& names) {

@@ -7,6 +7,7 @@
 #include "link/bd_addr.h"
 #include "ports/services.h"
 #include "ports/tvcom_info.h"
+#include "sdp/sdp_record.h"
 
 namespace vornik {
 
@@ -40,6 +41,9 @@ class TRemoteServices final : public TServices {
   // Removes the grid's current row and returns its port (empty for the blank row).
   std::string RemoveSelected();
   bool HasServicesOf(const BD_ADDR& address) const;
+  // The port on which the service of `address` that `record` describes is installed; empty when
+  // none.
+  std::string PortOfService(const BD_ADDR& address, const SDPRecord& record) const;
   // Device columns that show an address take the name the device list has learned since.
   void RefreshDeviceNames(const DeviceNames& names);
   // Reads the selected port's record into `record`, lets the user change its security and

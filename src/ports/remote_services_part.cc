@@ -56,7 +56,7 @@ class RemoteServicesPart final : public ShellParts {
         .open_ports = seams.open_ports != nullptr ? *seams.open_ports : open_ports_,
         .device_names = device_names_,
         .applications = seams.applications != nullptr ? *seams.applications : applications_,
-        .tree = tree_,
+        .tree = seams.tree != nullptr ? *seams.tree : tree_,
         .own_services = seams.own_services,
         .special_funcs = form.SpecialFuncs(),
         .is_9x = form.Os().Is9x(),

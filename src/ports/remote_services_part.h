@@ -7,6 +7,7 @@
 
 namespace vornik {
 
+class DeviceTree;
 class RemoteServicesPage;
 class TForm1;
 
@@ -16,6 +17,7 @@ struct RemoteServicesSeams {
   const OpenPortQuery* open_ports = nullptr;
   ApplicationStarter* applications = nullptr;
   OwnServiceTable* own_services = nullptr;
+  DeviceTree* tree = nullptr;
 };
 
 // The main window's part of the remote services: the page "Fremde Dienste" with its table,
