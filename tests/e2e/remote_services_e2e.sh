@@ -181,9 +181,30 @@ fi
 wait_for "[ ! -e '$root/devices/COM5' ]" || fail "the driver still offers COM5"
 has_state "dialogs=0" || fail "the uninstall left a box open"
 
+# Install from the device tree: the serial service found by the search becomes the first free
+# COM port, the table lists it, the tree shows the port, and an application talks through it.
+wait_for "has_state_starting 'service=Serial Port|'" 60 || fail "the tree never showed the serial service"
+automate "select Serial Port"
+automate "menu Installieren"
+expect_state "window=AskRemoteWin"
+automate "screenshots $shot_dir/remote-install"
+automate "click AskRemoteWin BOK"
+expect_state "window=TestCon"
+expect_state "remote_row=COM3|Serial Port|Notebook Anna"
+automate "screenshots $shot_dir/remote-install-test"
+# The tree shows the port once the offered test is closed.
+automate "close-windows"
+expect_no_state "window=TestCon"
+wait_for "has_state_starting 'service=Serial Port (COM3)|'" || fail "the tree did not mark the port"
+timeout 30 "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\2" /v PORTNAME |
+  grep -q 'REG_SZ *COM3$' || fail "no record of COM3"
+wait_for "[ -e '$root/devices/COM3' ]" || fail "kolvo-sim did not offer the installed COM3"
+exchange "$root/devices/COM3" "Hallo wieder" || fail "no echo from the remote service over COM3"
+
 for shot in remote/main-page-1 remote-properties/window-FChangeSecuritySettings \
   remote-test-ready/window-FTestCon remote-test-testing/window-FTestCon \
-  remote-test-failed/window-FTestCon remote-test-failed/message-box-1; do
+  remote-test-failed/window-FTestCon remote-test-failed/message-box-1 \
+  remote-install/window-AskRemoteWin remote-install-test/window-TestCon; do
   [ -s "$shot_dir/$shot.png" ] || fail "no screenshot $shot"
 done
 
