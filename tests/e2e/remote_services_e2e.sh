@@ -4,10 +4,14 @@
 #   is a port that an application opens and exchanges bytes with the remote service through;
 # - vornik lists it on "Fremde Dienste";
 # - "Eigenschaften" switches authentication on, stores it and offers the connection test; the
-#   test asks the driver for the connection, and the adapter's PIN request stays unanswered (the
-#   program has no PIN dialog yet), so the test reports "Keine PIN" and may be tried again;
-# - "Deinstallieren" asks, deletes the record, and the driver withdraws the port;
-# - screenshots of the table, the properties dialog and the test dialog in its states.
+#   test asks the driver for the connection, and the adapter's PIN request stays unanswered, so
+#   the test reports "Keine PIN" and may be tried again;
+# - "Deinstallieren" asks and deletes the record; the driver's refusal to re-read its ports shows
+#   its box;
+# - the serial service found by the search is installed from the device tree on the first free
+#   COM port: the table lists it, the tree shows the port, the driver offers it (and withdraws
+#   the uninstalled one), and an application talks through it;
+# - screenshots of the table, the install, properties and test dialogs in their states.
 #
 # Usage: remote_services_e2e.sh VORNIK KOLVO_SIM VORNIK_REG SHOT_DIR
 set -euo pipefail
@@ -169,7 +173,9 @@ expect_state "dialogs=0"
 automate "click FTestCon.BCancel"
 expect_no_state "window=FTestCon"
 
-# Uninstall: the question, then the record and the port are gone.
+# Uninstall while the driver refuses to re-read its ports: the question, then the record is gone
+# and the failed request says so; the driver keeps offering COM5 until its next re-reading.
+timeout 30 "$sim" --root "$root" ctl fail RENUMERATE_PORTS 31 >/dev/null || fail "could not arm the failure"
 automate "click Form1.BDeinstallRemoteService"
 wait_for "has_state_starting 'dialog=Bestätigung Deinstallation: '" ||
   fail "no question before the uninstall"
@@ -178,8 +184,9 @@ expect_no_state "remote_row=COM5|Serial Port|Notebook Anna"
 if timeout 30 "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" >/dev/null 2>&1; then
   fail "the record of COM5 is still there"
 fi
-wait_for "[ ! -e '$root/devices/COM5' ]" || fail "the driver still offers COM5"
-has_state "dialogs=0" || fail "the uninstall left a box open"
+expect_state "dialog=Fehler bei DeviceIoControl: Fehler bei DeviceIoControl (für RENUMERATE_PORTS) setzen"
+automate "accept"
+expect_state "dialogs=0"
 
 # Install from the device tree: the serial service found by the search becomes the first free
 # COM port, the table lists it, the tree shows the port, and an application talks through it.
@@ -199,6 +206,7 @@ wait_for "has_state_starting 'service=Serial Port (COM3)|'" || fail "the tree di
 timeout 30 "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\2" /v PORTNAME |
   grep -q 'REG_SZ *COM3$' || fail "no record of COM3"
 wait_for "[ -e '$root/devices/COM3' ]" || fail "kolvo-sim did not offer the installed COM3"
+wait_for "[ ! -e '$root/devices/COM5' ]" || fail "the driver still offers the uninstalled COM5"
 exchange "$root/devices/COM3" "Hallo wieder" || fail "no echo from the remote service over COM3"
 
 for shot in remote/main-page-1 remote-properties/window-FChangeSecuritySettings \
