@@ -1,13 +1,14 @@
 #include "app/program_parts.h"
 
-#include "connections/connected_device_list.h"
 #include "connections/connections_part.h"
+#include "connections/device_list_bridge.h"
 #include "discovery/environment_part.h"
 #include "ports/own_services_part.h"
 #include "ports/remote_services_part.h"
 #include "ports/tree_remote_ports.h"
 #include "security/security_parts.h"
 #include "shell/composite_parts.h"
+#include "shell/form1.h"
 
 namespace vornik {
 namespace {
@@ -17,15 +18,14 @@ namespace {
 class Bridges final : public ShellParts {
  public:
   TreeRemotePorts tree_ports;
+  DeviceListBridge device_list;
 };
 
 }  // namespace
 
 std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
   auto bridges = std::make_unique<Bridges>();
-  // No device list yet: the connections mark no device.
-  static NoConnectedDeviceList no_device_list;
-  auto connections = std::make_unique<ConnectionsPart>(form, no_device_list);
+  auto connections = std::make_unique<ConnectionsPart>(form, bridges->device_list);
   auto own_services = std::make_unique<OwnServicesPart>(form, connections->Performance());
   RemoteServicesPage* remote_page = nullptr;
   auto remote_services = MakeRemoteServicesPart(
@@ -45,6 +45,9 @@ std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
     bridges->tree_ports.Connect(environment->Environment(), *remote_page);
     environment->SetRemotePorts(&bridges->tree_ports);
   }
+  bridges->device_list.Connect(environment->Environment(), connections->Performance(),
+                               form.Sender());
+  environment->SetConnections(&bridges->device_list);
   parts->Add(std::move(environment));
   parts->Add(std::move(connections));
   parts->Add(MakeSecurityParts(form));

@@ -7,7 +7,8 @@
 #   hint is shown;
 # - the application holds the port open: "Aktive Verbindungen" shows the port waiting;
 # - a remote device connects and sends data at a rate; the application echoes it: the row shows
-#   the device, "Verbunden", rising byte counts and a rate, and the tray animates;
+#   the device, "Verbunden", rising byte counts and a rate, the device tree marks the device, and
+#   the tray animates;
 # - the remote closes: the port waits again and the tray goes back to idle; the application
 #   ends: the row goes;
 # - screenshots of both tables with rows, the dialog and the tray in each animation go to
@@ -49,6 +50,8 @@ trap 'end_probes; end_started "$work"' EXIT
 start_virtual_desktop "$work"
 
 phone=00-02-EE-51-C4-A1
+# The row names the device by its address until the search has found its name.
+phone_row="($phone|Nokia 6310i)"
 cat >"$work/scenario.json" <<EOF_SCENARIO
 {
   "adapter": {"address": "00-1B-DC-0F-4E-27", "name": "Kolvo Testkarte",
@@ -105,14 +108,16 @@ expect_state "connection=n/a|Serial Port|COM3|warte|0|0|0,0|0,0"
 
 # A remote device connects and sends 4096 bytes a second; the application echoes them.
 "$sim" --root "$root" ctl connect "$phone" COM3 >/dev/null || fail "the device could not connect"
-expect_state_matching "connection=$phone\|Serial Port\|COM3\|Verbunden.*"
+expect_state_matching "connection=$phone_row\|Serial Port\|COM3\|Verbunden.*"
 expect_state "tray=connected"
+# The device tree lists the connected device with its connection's state image.
+expect_state_matching "node=[^|]*$phone[^|]*\|-?[0-9]+\|[0-9]+"
 automate "tray-shot $shot_dir/tray-connected.png"
 "$sim" --root "$root" ctl traffic COM3 in 4096 >/dev/null || fail "no traffic"
 expect_state "tray=active"
 automate "tray-shot $shot_dir/tray-active.png"
 # Rates appear from the second refresh and grow to the stream's over three samples.
-expect_state_matching "connection=$phone\|Serial Port\|COM3\|Verbunden[^|]*\|[0-9.,]+( k)?\|[0-9.,]+( k)?\|[1-9][0-9]*[.,][0-9]\|[1-9][0-9]*[.,][0-9]" 30
+expect_state_matching "connection=$phone_row\|Serial Port\|COM3\|Verbunden[^|]*\|[0-9.,]+( k)?\|[0-9.,]+( k)?\|[1-9][0-9]*[.,][0-9]\|[1-9][0-9]*[.,][0-9]" 30
 first=$(state_value connection)
 wait_for "[ \"\$(state_value connection)\" != '$first' ]" || fail "the byte counts did not rise"
 automate "screenshots $shot_dir/connected"
