@@ -26,6 +26,12 @@ fail() {
 # The state line NAME=VALUE is there exactly; expect_state waits up to $2 seconds (default 20).
 has_state() { grep -qxF -- "$1" "$auto/state.txt" 2>/dev/null; }
 expect_state() { wait_for "has_state $(printf '%q' "$1")" "${2:-20}" || fail "vornik never showed: $1"; }
+# No state line is $1 exactly (any longer), waiting up to $2 seconds (default 20).
+expect_no_state() {
+  wait_for "! has_state $(printf '%q' "$1")" "${2:-20}" || fail "vornik kept showing: $1"
+}
+# A state line contains $1.
+has_state_containing() { grep -qF -- "$1" "$auto/state.txt" 2>/dev/null; }
 # A state line matches the extended regular expression $1.
 has_state_matching() { grep -qxE -- "$1" "$auto/state.txt" 2>/dev/null; }
 expect_state_matching() {

@@ -27,33 +27,8 @@ source "$here/virtual_desktop.sh"
 
 trap 'end_started "$work"' EXIT
 
-fail() {
-  echo "FAILED: $*" >&2
-  if [ -f "$auto/state.txt" ]; then
-    echo "--- vornik's state:" >&2
-    cat "$auto/state.txt" >&2
-  fi
-  for log in "$work"/*.log; do
-    [ -f "$log" ] || continue
-    echo "--- $(basename "$log"):" >&2
-    tail -n 20 "$log" >&2
-  done
-  exit 1
-}
-
-has_state() { grep -qxF -- "$1" "$auto/state.txt" 2>/dev/null; }
-expect_state() { wait_for "has_state $(printf '%q' "$1")" "${2:-20}" || fail "vornik never showed: $1"; }
-expect_no_state() {
-  wait_for "! has_state $(printf '%q' "$1")" "${2:-20}" || fail "vornik kept showing: $1"
-}
-
-command_count=0
-automate() {
-  command_count=$((command_count + 1))
-  echo "$1" >"$auto/command.new"
-  mv "$auto/command.new" "$auto/command"
-  expect_state "commands=$command_count"
-}
+# shellcheck source=automation_state.sh
+source "$here/automation_state.sh"
 
 start_virtual_desktop "$work"
 

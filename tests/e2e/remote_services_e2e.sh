@@ -32,32 +32,8 @@ source "$here/virtual_desktop.sh"
 
 trap 'end_started "$work"' EXIT
 
-fail() {
-  echo "FAILED: $*" >&2
-  if [ -f "$auto/state.txt" ]; then
-    echo "--- vornik's state:" >&2
-    cat "$auto/state.txt" >&2
-  fi
-  for log in "$work"/*.log; do
-    [ -f "$log" ] || continue
-    echo "--- $(basename "$log"):" >&2
-    tail -n 20 "$log" >&2
-  done
-  exit 1
-}
-
-has_state() { grep -qxF -- "$1" "$auto/state.txt" 2>/dev/null; }
-has_state_starting() { grep -qF -- "$1" "$auto/state.txt" 2>/dev/null; }
-expect_state() { wait_for "has_state $(printf '%q' "$1")" || fail "vornik never showed: $1"; }
-expect_no_state() { wait_for "! has_state $(printf '%q' "$1")" || fail "vornik kept showing: $1"; }
-
-command_count=0
-automate() {
-  command_count=$((command_count + 1))
-  echo "$1" >"$auto/command.new"
-  mv "$auto/command.new" "$auto/command"
-  expect_state "commands=$command_count"
-}
+# shellcheck source=automation_state.sh
+source "$here/automation_state.sh"
 
 # An application on the port: writes the text and expects it back from the remote service.
 exchange() {
@@ -165,7 +141,7 @@ automate "screenshots $shot_dir/remote-test-ready"
 # The test: the adapter asks for a PIN that nobody gives, so the test fails with "Keine PIN".
 automate "click FTestCon.BTest"
 automate "screenshots $shot_dir/remote-test-testing"
-wait_for "has_state_starting 'dialog=Keine PIN: Die Authentifizierung ist fehlgeschlagen.'" 30 ||
+wait_for "has_state_containing 'dialog=Keine PIN: Die Authentifizierung ist fehlgeschlagen.'" 30 ||
   fail "the test did not report the missing PIN"
 automate "screenshots $shot_dir/remote-test-failed"
 automate "dismiss"
@@ -177,7 +153,7 @@ expect_no_state "window=FTestCon"
 # and the failed request says so; the driver keeps offering COM5 until its next re-reading.
 timeout 30 "$sim" --root "$root" ctl fail RENUMERATE_PORTS 31 >/dev/null || fail "could not arm the failure"
 automate "click Form1.BDeinstallRemoteService"
-wait_for "has_state_starting 'dialog=Bestätigung Deinstallation: '" ||
+wait_for "has_state_containing 'dialog=Bestätigung Deinstallation: '" ||
   fail "no question before the uninstall"
 automate "accept"
 expect_no_state "remote_row=COM5|Serial Port|Notebook Anna"
@@ -190,7 +166,7 @@ expect_state "dialogs=0"
 
 # Install from the device tree: the serial service found by the search becomes the first free
 # COM port, the table lists it, the tree shows the port, and an application talks through it.
-wait_for "has_state_starting 'service=Serial Port|'" 60 || fail "the tree never showed the serial service"
+wait_for "has_state_containing 'service=Serial Port|'" 60 || fail "the tree never showed the serial service"
 automate "select Serial Port"
 automate "menu Installieren"
 expect_state "window=AskRemoteWin"
@@ -202,7 +178,7 @@ automate "screenshots $shot_dir/remote-install-test"
 # The tree shows the port once the offered test is closed.
 automate "close-windows"
 expect_no_state "window=TestCon"
-wait_for "has_state_starting 'service=Serial Port (COM3)|'" || fail "the tree did not mark the port"
+wait_for "has_state_containing 'service=Serial Port (COM3)|'" || fail "the tree did not mark the port"
 timeout 30 "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\2" /v PORTNAME |
   grep -q 'REG_SZ *COM3$' || fail "no record of COM3"
 wait_for "[ -e '$root/devices/COM3' ]" || fail "kolvo-sim did not offer the installed COM3"
