@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "discovery/class_of_device.h"
 #include "osspecific/driver_interface.h"
 #include "platform/codepage.h"
 #include "security/driver_pin.h"
@@ -294,11 +295,10 @@ void SettingsPage::ApplyMasterRule(bool by_user) {
 void SettingsPage::LoadDeviceType(const std::array<std::uint8_t, 3>& class_of_device,
                                   std::uint32_t& major, std::uint32_t& minor,
                                   std::uint32_t& services) {
-  const std::uint32_t value = class_of_device[0] | (class_of_device[1] << 8) |
-                              (static_cast<std::uint32_t>(class_of_device[2]) << 16);
-  services = value >> 13;
-  major = (value >> 8) & 0x1F;
-  minor = (value >> 2) & 0x3F;
+  const ClassOfDeviceParts parts = SplitClassOfDevice(class_of_device);
+  services = parts.service_classes;
+  major = parts.major;
+  minor = parts.minor;
   if (major != kComputerMajorClass) return;
   for (const DeviceType& type : kDeviceTypes) {
     if (type.minor == minor) {
