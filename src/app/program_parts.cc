@@ -35,7 +35,7 @@ std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
        .own_services = &own_services->Table(),
        .tree = &bridges->tree_ports},
       &remote_page);
-  own_services->ConnectRemoteServices(remote_page);
+  own_services->ConnectRemoteServices(remote_page, bridges->tree_ports);
 
   auto parts = std::make_unique<CompositeParts>();
   parts->Add(std::move(own_services));

@@ -11,13 +11,7 @@ void OwnServicesPage::InstallOwnService() {
   if (!env_.operations.RequireAdmin()) return;
   if (env_.ui.RunModal(env_.dialog) != static_cast<int>(MsgResult::kOk)) return;
   const std::string port = env_.dialog.ChosenPort();
-  if (env_.ports.IsSystemPort(port)) {
-    env_.ui.MessageBox({.text = Ansi("Dieser Port wird von einer anderen Anwendung benutzt. "
-                                     "Wählen\nSie bitte einen anderen Port."),
-                        .caption = "Port belegt",
-                        .icon = MsgIcon::kInformation});
-    return;
-  }
+  if (env_.operations.PortTakenBySystem(env_.ports, port)) return;
   TvCOMInfo record = env_.dialog.Record();
   if (!env_.os.InstallService(record, false)) return;
   env_.driver.RenumeratePorts();

@@ -14,13 +14,6 @@ namespace {
 // The grid's filler column reaches past any window's right edge.
 constexpr int kScreenWidth = 4096;
 
-// Until the program has a device tree there is nothing to repaint.
-class NoDeviceTree final : public DeviceTree {
- public:
-  void ClearPortName(std::string_view) override {}
-  void Repaint() override {}
-};
-
 }  // namespace
 
 struct OwnServicesPart::State {
@@ -36,7 +29,6 @@ struct OwnServicesPart::State {
   LocalApplications applications;
   TOwnServices table;
   SystemLocalClock clock;
-  NoDeviceTree tree;
   std::unique_ptr<TFAskOwnService> dialog;
   std::unique_ptr<PortOperations> operations;
   std::unique_ptr<OwnServicesPage> page;
@@ -51,7 +43,7 @@ ApplicationStarter& OwnServicesPart::Applications() { return state_->application
 
 OwnServiceTable& OwnServicesPart::Table() { return state_->table; }
 
-void OwnServicesPart::ConnectRemoteServices(RemoteServicesPage* remote) {
+void OwnServicesPart::ConnectRemoteServices(RemoteServicesPage* remote, DeviceTree& tree) {
   TForm1& form = state_->form;
   OsSpecific* os = form.GetOsSpecific();
   if (remote == nullptr || os == nullptr) return;
@@ -73,7 +65,7 @@ void OwnServicesPart::ConnectRemoteServices(RemoteServicesPage* remote) {
       .dialog = *state.dialog,
       .remote_services = remote->Table(),
       .ports = remote->Ports(),
-      .tree = state.tree});
+      .tree = tree});
   form.BInstallOwn.on_click = [&state] { state.page->InstallOwnService(); };
   form.BDeinstall.on_click = [&state] { state.page->UninstallSelected(); };
 }

@@ -7,6 +7,7 @@
 
 namespace vornik {
 
+class DeviceTree;
 class RemoteServicesPage;
 class TForm1;
 
@@ -23,9 +24,9 @@ class OwnServicesPart final : public ShellParts {
 
   ApplicationStarter& Applications();
   OwnServiceTable& Table();
-  // The flows, with the remote services' table and port list; nothing without a page (a system
-  // without an OS layer).
-  void ConnectRemoteServices(RemoteServicesPage* remote);
+  // The flows, with the remote services' table and port list and the device tree (which outlives
+  // the part); nothing without a page (a system without an OS layer).
+  void ConnectRemoteServices(RemoteServicesPage* remote, DeviceTree& tree);
 
   Form* LayoutWindow(std::string_view section) override;
 

@@ -6,6 +6,7 @@
 #include "osspecific/os_layer.h"
 #include "platform/codepage.h"
 #include "platform/event_loop.h"
+#include "ports/port_list.h"
 #include "ports/port_seams.h"
 #include "ui/ui_services.h"
 
@@ -28,6 +29,15 @@ bool PortOperations::RequireAdmin() {
                   .caption = "Admin-Rechte erforderlich",
                   .icon = MsgIcon::kInformation});
   return false;
+}
+
+bool PortOperations::PortTakenBySystem(const TPortList& ports, std::string_view port) {
+  if (!ports.IsSystemPort(port)) return false;
+  ui_.MessageBox({.text = Ansi("Dieser Port wird von einer anderen Anwendung benutzt. "
+                               "Wählen\nSie bitte einen anderen Port."),
+                  .caption = "Port belegt",
+                  .icon = MsgIcon::kInformation});
+  return true;
 }
 
 bool PortOperations::PortStillOpen(std::string_view port) {

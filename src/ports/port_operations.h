@@ -8,6 +8,7 @@ class DriverInterface;
 class EventLoop;
 class OpenPortQuery;
 class OsSpecific;
+class TPortList;
 class UiServices;
 
 // The checks and the removal that every service table's uninstall and the install share: the
@@ -23,6 +24,8 @@ class PortOperations {
 
   // False, after a box, when the user may not change the machine's ports.
   bool RequireAdmin();
+  // True, after a box, when another application of the system owns the port.
+  bool PortTakenBySystem(const TPortList& ports, std::string_view port);
   // True, after a box, while the port is open: it must not be uninstalled.
   bool PortStillOpen(std::string_view port);
   // The user's Yes to uninstalling the port.

@@ -123,13 +123,7 @@ std::string RemoteServiceInstall::InstallRemoteService(const ServiceToInstall& s
   std::uint16_t id_psm = 0;
   const std::string port = ChoosePort(service, &id_psm);
   if (port.empty()) return {};
-  if (parts_.ports.IsSystemPort(port)) {
-    parts_.ui.MessageBox({.text = Ansi("Dieser Port wird von einer anderen Anwendung benutzt. "
-                                       "Wählen\nSie bitte einen anderen Port."),
-                          .caption = "Port belegt",
-                          .icon = MsgIcon::kInformation});
-    return {};
-  }
+  if (parts_.operations.PortTakenBySystem(parts_.ports, port)) return {};
   FillRecord(service, id_psm, record);
   record.PORTNAME = port;
   if (!parts_.os.InstallService(record, !parts_.special_funcs.AutoInstallOnPort.empty())) {
