@@ -27,7 +27,9 @@ TFSDP2::TFSDP2(SdpQueryServices services, DiscoveryDriver& driver, TEnvironment*
   BClose.SetCaption("Abbrechen");
   BClose.SetCancel(true);
   BClose.on_click = [this] { Close(); };
+  Animate1.SetBounds({90, 88, 80, 50});
   Add(LStatus);
+  Add(Animate1);
   Add(BClose);
   Add(StatusBar1);
   SetActiveControl(&BClose);
@@ -41,6 +43,7 @@ TFSDP2::TFSDP2(SdpQueryServices services, DiscoveryDriver& driver, TEnvironment*
 
 void TFSDP2::ResetQuery() {
   GPTimer.SetEnabled(false);
+  Animate1.SetActive(false);
   busy_ = false;
   count_ = 0;
   with_ui_ = true;
@@ -61,6 +64,7 @@ bool TFSDP2::StartQuery(const TDeviceInfo& device, bool with_ui) {
   // With the main window hidden in the tray the query runs without its dialog, and a failure has
   // nobody to tell.
   if (with_ui_ && services_.main_window_visible && services_.main_window_visible()) {
+    Animate1.SetActive(true);
     ShowModeless();
   } else {
     with_ui_ = false;

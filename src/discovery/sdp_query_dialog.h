@@ -11,6 +11,7 @@
 #include "platform/event_loop.h"
 #include "ports/local_clock.h"
 #include "sdp/service.h"
+#include "ui/animate.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/label.h"
@@ -47,6 +48,7 @@ class TFSDP2 final : public Form {
   Label LStatus{"LStatus"};
   Button BClose{"BClose"};
   StatusBar StatusBar1{"StatusBar1"};
+  Animate Animate1{"Animate1", AnimationClip::kFindFolder, 15};
   Timer GPTimer;
 
   // Sends the request for `device`; false (and nothing sent) while a query is pending. With

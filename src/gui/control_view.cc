@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/animate_view.h"
 #include "gui/button_view.h"
 #include "gui/check_box_view.h"
 #include "gui/combo_box_view.h"
@@ -107,7 +108,8 @@ QWidget* CreateControlView(Control& control, QWidget& parent, const ViewContext&
       (view = MakeIf<TreeViewView, TreeView>(control, parent, context)) ||
       (view = MakeIf<PageControlView, PageControl>(control, parent, context)) ||
       (view = MakeIf<TabSheetView, TabSheet>(control, parent, context)) ||
-      (view = MakeIf<ImageView, Image>(control, parent, context));
+      (view = MakeIf<ImageView, Image>(control, parent, context)) ||
+      (view = MakeIf<AnimateView, Animate>(control, parent));
   if (view == nullptr) {
     // A control kind without a view of its own still takes its place.
     view = new QWidget(&parent);

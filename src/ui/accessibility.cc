@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/codepage.h"
+#include "ui/animate.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/edit.h"
@@ -78,6 +79,7 @@ std::string KindName(const Control& control) {
   if (dynamic_cast<const PageControl*>(&control) != nullptr) return "Registerkarten";
   if (dynamic_cast<const StatusBar*>(&control) != nullptr) return "Statuszeile";
   if (dynamic_cast<const Image*>(&control) != nullptr) return "Bild";
+  if (dynamic_cast<const Animate*>(&control) != nullptr) return "Animation";
   return {};
 }
 

@@ -69,6 +69,7 @@ TEST_F(SdpQueryTest, DialogLayout) {
 TEST_F(SdpQueryTest, RequestAsksForTheNameOnlyWhenItIsMissing) {
   TDeviceInfo& device = AddDevice();
   ASSERT_TRUE(sdp_.StartQuery(device, false));
+  EXPECT_FALSE(sdp_.Animate1.Active());
   sdp_.DispatchResponse(Complete(Address(1), 0));
   environment_.SetDeviceName(Address(1), "Anna");
   ASSERT_TRUE(sdp_.StartQuery(device, false));
@@ -90,11 +91,13 @@ TEST_F(SdpQueryTest, ThreeServicesInArrivalOrderAndTheDialogCloses) {
   ASSERT_TRUE(sdp_.StartQuery(device, true));
   EXPECT_TRUE(sdp_.Visible());
   EXPECT_EQ(windows_added_, 1);
+  EXPECT_TRUE(sdp_.Animate1.Active());
   EXPECT_EQ(sdp_.LStatus.Caption(), "Baue Verbindung auf und frage nach Diensten ...");
   for (const std::string_view name : {"Eins", "Zwei", "Drei"})
     sdp_.DispatchResponse(Found(Address(1), name));
   sdp_.DispatchResponse(Complete(Address(1), 0));
   EXPECT_FALSE(sdp_.IsBusy());
+  EXPECT_FALSE(sdp_.Animate1.Active());
   EXPECT_EQ(sdp_.LStatus.Caption(), Ansi("Das abgefragte Gerät bietet 3 Dienst(e) an."));
   ASSERT_EQ(device.services.size(), 3u);
   EXPECT_EQ(device.services[0]->Record()->service_name, "Eins");

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QTabBar>
@@ -15,6 +16,7 @@
 #include "gui/form_view.h"
 #include "platform/codepage.h"
 #include "qt_app_fixture.h"
+#include "ui/animate.h"
 #include "ui/form.h"
 #include "ui/page_control.h"
 #include "ui/popup_menu.h"
@@ -168,6 +170,27 @@ TEST_F(ControlViewsTest, ControlsAreNamedForScreenReaders) {
   EXPECT_EQ(tree_->accessibleName(), "Baumansicht Bluetooth Umgebung");
   form_.grid.SetSpokenName("Installierte Dienste");
   EXPECT_EQ(grid_->accessibleName(), "Installierte Dienste");
+}
+
+TEST_F(ControlViewsTest, AnAnimationPlaysWhileActiveAndRestsOnItsStopFrame) {
+  Animate clip("Animate1", AnimationClip::kFindFolder, 15);
+  clip.SetBounds({90, 88, 80, 50});
+  form_.environment.Add(clip);
+  auto* view = view_.findChild<QLabel*>("Animate1");
+  ASSERT_NE(view, nullptr);
+  const auto picture = [view] { return view->pixmap().toImage(); };
+  const QImage stop_frame = picture();
+  ASSERT_FALSE(stop_frame.isNull());
+  EXPECT_EQ(view->accessibleName(), "Animation Bluetooth Umgebung");
+
+  clip.SetActive(true);
+  const QImage first = picture();
+  EXPECT_NE(first, stop_frame);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picture() != first; }, 2000)) << "the clip moves on";
+  clip.SetActive(false);
+  EXPECT_EQ(picture(), stop_frame);
+  form_.environment.Remove(clip);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(ControlViewsTest, TheTreeShowsNodesAndUserSelectionAndContextMenuReachTheModel) {
