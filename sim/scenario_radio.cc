@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
-#include "sim/driver_messages.h"
-#include "sim/scenario.h"
+#include "driver/driver_messages.h"
 
 namespace vornik::sim {
 
-ScenarioRadio::ScenarioRadio(DriverContext& context) : context_(context) {
-  const ScenarioAdapter& adapter = context_.scenario().adapter;
+using driver::BD_ADDR;
+using driver::FoundDevice;
+using driver::ServiceAnswer;
+using driver::VirtualMs;
+using driver::VirtualTimers;
+
+ScenarioRadio::ScenarioRadio(driver::DriverContext& context, const ScenarioAdapter& adapter)
+    : context_(context) {
   local_ = {.address = adapter.address,
             .features = adapter.features,
             .revision = adapter.revision,
@@ -18,7 +23,7 @@ ScenarioRadio::ScenarioRadio(DriverContext& context) : context_(context) {
 void ScenarioRadio::StartInquiry(VirtualMs duration) {
   // Each device answers once, at its own moment; the answers of one half second travel together.
   std::map<VirtualMs, std::vector<const ScenarioDevice*>> batches;
-  for (const ScenarioDevice& device : context_.scenario().devices) {
+  for (const ScenarioDevice& device : context_.devices()) {
     const VirtualMs answer = std::min<VirtualMs>(device.inquiry_response_ms, duration - 1);
     const VirtualMs batch = std::min(duration, (answer / kInquiryBatchMs + 1) * kInquiryBatchMs);
     batches[batch].push_back(&device);
@@ -36,7 +41,7 @@ void ScenarioRadio::StartInquiry(VirtualMs duration) {
 void ScenarioRadio::DeliverBatch(const std::vector<const ScenarioDevice*>& candidates) {
   std::vector<FoundDevice> found;
   for (const ScenarioDevice* device : candidates) {
-    if (!InRange(*device, context_.now())) continue;
+    if (!driver::InRange(*device, context_.now())) continue;
     found.push_back({.address = device->address,
                      .page_scan_repetition_mode = device->page_scan_repetition_mode,
                      .page_scan_period_mode = device->page_scan_period_mode,
@@ -55,9 +60,9 @@ void ScenarioRadio::CancelInquiry() {
 void ScenarioRadio::RequestName(const BD_ADDR& address) {
   const ScenarioDevice* device = context_.FindDevice(address);
   const bool reachable = context_.Reachable(device);
-  const VirtualMs delay = reachable ? device->name_delay_ms : kPageTimeoutMs;
-  const std::uint8_t status = reachable ? device->name_status : kHciPageTimeout;
-  const std::string name = reachable && status == kHciSuccess ? device->name : std::string();
+  const VirtualMs delay = reachable ? device->name_delay_ms : driver::kPageTimeoutMs;
+  const std::uint8_t status = reachable ? device->name_status : driver::kHciPageTimeout;
+  const std::string name = reachable && status == driver::kHciSuccess ? device->name : std::string();
   const std::uint64_t key = next_name_key_++;
   name_timers_[key] = context_.After(delay, [this, key, address, status, name] {
     name_timers_.erase(key);
@@ -67,14 +72,14 @@ void ScenarioRadio::RequestName(const BD_ADDR& address) {
 
 void ScenarioRadio::QueryServices(const BD_ADDR& address) {
   const ScenarioDevice* device = context_.FindDevice(address);
-  const VirtualMs delay = context_.Reachable(device) ? device->sdp_delay_ms : kPageTimeoutMs;
+  const VirtualMs delay = context_.Reachable(device) ? device->sdp_delay_ms : driver::kPageTimeoutMs;
   query_timer_ = context_.After(delay, [this, address] {
     query_timer_.reset();
     // Whether the device answers counts at the end of the query, not at its start.
     const ScenarioDevice* device = context_.FindDevice(address);
     ServiceAnswer answer;
     if (!context_.Reachable(device)) {
-      answer.status = kHciPageTimeout;
+      answer.status = driver::kHciPageTimeout;
     } else {
       answer.status = device->sdp_status;
       answer.name = device->name;

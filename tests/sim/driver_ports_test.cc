@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "sim/driver_fixture.h"
-#include "sim/driver_requests.h"
+#include "driver/driver_requests.h"
 #include "platform/param_name.h"
+#include "sim/driver_fixture.h"
 
 namespace vornik::sim::testing {
 namespace {
