@@ -55,7 +55,7 @@ bool SupportsProfile(const DriverSettings& settings, std::span<const std::uint8_
 
 Driver::Driver(DriverContext& context, Radio& radio, PortRecordSource& records,
                LinkKeyStore& keys)
-    : context_(context), radio_(radio), records_(records), pairing_(context_, keys) {
+    : context_(context), radio_(radio), records_(records), pairing_(context_, keys, radio_) {
   ports_.Renumerate(records_.ReadPortRecords());
 }
 

@@ -83,8 +83,6 @@ class Driver {
   void RequestStop() { stop_requested_ = true; }
   bool StopRequested() const { return stop_requested_; }
 
-  // A PIN request that only the program answers; its outcome is only recorded.
-  void RequestPin(const BD_ADDR& address) { pairing_.RequestPin(address); }
   // An authorization request with the given id; its outcome is only recorded.
   void RequestAuthorization(const BD_ADDR& address, std::uint16_t id) {
     pairing_.RequestAuthorization(address, id);

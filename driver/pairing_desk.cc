@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "driver/c99_wire.h"
+#include "driver/driver_messages.h"
 #include "driver/radio_forms.h"
 #include "platform/codepage.h"
 
@@ -27,54 +28,104 @@ std::string_view OutcomeWord(PinOutcome outcome) {
   return "";
 }
 
-// Whether `given` (bytes in `given_is_ansi` ? Windows-1252 : UTF-8) is the device's PIN. A device
-// without a PIN takes any that is not empty.
-bool PinFits(const ScenarioDevice* device, const std::string& given, bool given_is_ansi) {
-  if (device == nullptr || !device->pin) return !given.empty();
-  if (!given_is_ansi) return given == *device->pin;
-  const std::optional<std::string> expected = Utf8ToCp1252(*device->pin);
-  return expected && given == *expected;
-}
-
 }  // namespace
+
+PairingDesk::PairingDesk(DriverContext& context, LinkKeyStore& keys, Radio& radio)
+    : context_(context), keys_(keys), radio_(radio) {
+  radio_.Attach(static_cast<PairingListener&>(*this));
+}
 
 void PairingDesk::Authenticate(const BD_ADDR& address, std::function<void(PinOutcome)> done) {
   if (IsPaired(address)) {
     done(PinOutcome::kPaired);
     return;
   }
-  SendPinRequest(address, std::move(done));
+  Begin(address).waiting.push_back(std::move(done));
 }
 
 void PairingDesk::AuthenticateIncoming(const BD_ADDR& address,
                                        std::function<void(PinOutcome)> done) {
-  const std::string& own_pin = context_.adapter().pin;
-  if (IsPaired(address) || own_pin.empty()) {
+  if (IsPaired(address) || context_.adapter().pin.empty()) {
     Authenticate(address, std::move(done));
     return;
   }
-  const bool fits = PinFits(context_.FindDevice(address), own_pin, false);
-  if (fits) Pair(address);
-  const PinOutcome outcome = fits ? PinOutcome::kPaired : PinOutcome::kWrongPin;
-  Log("incoming pairing of " + AddressText(address) + " with the adapter's PIN: " +
-      std::string(OutcomeWord(outcome)));
-  done(outcome);
+  Pairing& pairing = Begin(address);
+  pairing.with_adapter_pin = true;
+  pairing.waiting.push_back(std::move(done));
 }
 
-void PairingDesk::RequestPin(const BD_ADDR& address) { SendPinRequest(address, nullptr); }
+PairingDesk::Pairing& PairingDesk::Begin(const BD_ADDR& address) {
+  const auto [it, made] = pairings_.try_emplace(address);
+  if (made) radio_.Pair(address);
+  return it->second;
+}
 
-void PairingDesk::SendPinRequest(const BD_ADDR& address, std::function<void(PinOutcome)> done) {
-  PinRequest* open = FindPinRequest(address);
-  if (open == nullptr) {
-    pin_requests_.push_back({address, {}, 0});
-    open = &pin_requests_.back();
-    open->timeout = context_.After(context_.settings().request_timeout_ms, [this, address] {
-      Finish(address, PinOutcome::kNoAnswer);
+void PairingDesk::PinRequested(const BD_ADDR& address) {
+  // The remote side may begin a pairing of its own; the driver then takes part as for its own.
+  const Pairing& pairing = pairings_[address];
+  if (pairing.with_adapter_pin) {
+    radio_.AnswerPin(address, context_.adapter().pin);
+    return;
+  }
+  if (!pin_requests_.contains(address)) {
+    pin_requests_[address] = context_.After(context_.settings().request_timeout_ms, [this, address] {
+      pin_requests_.erase(address);
+      AnswerWithout(address, PinOutcome::kNoAnswer);
     });
   }
-  if (done) open->waiting.push_back(std::move(done));
   // Asked again while a dialog may already be open: the program opens one dialog per request.
   context_.Send(AddressMessage(C99OC_PIN_REQUEST, address));
+}
+
+void PairingDesk::OnPinReply(std::span<const std::uint8_t> payload) {
+  BD_ADDR address{};
+  std::copy_n(payload.begin() + 1, 6, address.begin());
+  const bool given = payload[0] != 0;
+  const std::span<const std::uint8_t> field = payload.subspan(7, 17);
+  const std::string pin(field.begin(), std::find(field.begin(), field.end(), 0));
+  if (!CloseProgramRequest(address)) {
+    Log("PIN reply for " + AddressText(address) + " without a request");
+    return;
+  }
+  if (given) {
+    radio_.AnswerPin(address, Cp1252ToUtf8(pin));
+  } else {
+    AnswerWithout(address, PinOutcome::kRefused);
+  }
+}
+
+void PairingDesk::AnswerWithout(const BD_ADDR& address, PinOutcome why) {
+  if (const auto it = pairings_.find(address); it != pairings_.end()) it->second.unanswered = why;
+  radio_.AnswerPin(address, std::nullopt);
+}
+
+bool PairingDesk::CloseProgramRequest(const BD_ADDR& address) {
+  const auto it = pin_requests_.find(address);
+  if (it == pin_requests_.end()) return false;
+  context_.timers().Cancel(it->second);
+  pin_requests_.erase(it);
+  return true;
+}
+
+void PairingDesk::PairingEnded(const BD_ADDR& address, std::uint8_t status, const LinkKey& key,
+                               const std::string& name) {
+  CloseProgramRequest(address);
+  const auto it = pairings_.find(address);
+  const Pairing pairing = it != pairings_.end() ? std::move(it->second) : Pairing{};
+  if (it != pairings_.end()) pairings_.erase(it);
+  PinOutcome outcome = pairing.unanswered;
+  if (status == kHciSuccess) {
+    outcome = PinOutcome::kPaired;
+    keys_.StoreLinkKey(address, key, name);
+    paired_here_.insert(address);
+  } else if (status == kHciAuthenticationFailure) {
+    outcome = PinOutcome::kWrongPin;
+  }
+  Log((pairing.with_adapter_pin ? "incoming pairing of " + AddressText(address) +
+                                      " with the adapter's PIN: "
+                                : "PIN for " + AddressText(address) + ": ") +
+      std::string(OutcomeWord(outcome)));
+  for (const auto& done : pairing.waiting) done(outcome);
 }
 
 void PairingDesk::RequestAuthorization(const BD_ADDR& address, std::uint16_t id,
@@ -91,24 +142,6 @@ void PairingDesk::RequestAuthorization(const BD_ADDR& address, std::uint16_t id,
       });
   authorization_requests_.push_back({address, id, std::move(done), timeout});
   context_.Send(AddressValueMessage(C99OC_AUTHORIZATION_REQUEST, address, id));
-}
-
-void PairingDesk::OnPinReply(std::span<const std::uint8_t> payload) {
-  BD_ADDR address{};
-  std::copy_n(payload.begin() + 1, 6, address.begin());
-  const bool given = payload[0] != 0;
-  const std::span<const std::uint8_t> field = payload.subspan(7, 17);
-  const std::string pin(field.begin(), std::find(field.begin(), field.end(), 0));
-  if (FindPinRequest(address) == nullptr) {
-    Log("PIN reply for " + AddressText(address) + " without a request");
-    return;
-  }
-  PinOutcome outcome = PinOutcome::kRefused;
-  if (given) {
-    outcome = PinFits(context_.FindDevice(address), pin, true) ? PinOutcome::kPaired
-                                                               : PinOutcome::kWrongPin;
-  }
-  Finish(address, outcome);
 }
 
 void PairingDesk::OnAuthorizationReply(std::span<const std::uint8_t> payload) {
@@ -141,10 +174,11 @@ void PairingDesk::FinishAuthorization(const BD_ADDR& address, std::uint16_t id, 
 }
 
 void PairingDesk::Reset() {
-  for (const PinRequest& request : pin_requests_) context_.timers().Cancel(request.timeout);
+  for (const auto& [address, timeout] : pin_requests_) context_.timers().Cancel(timeout);
   for (const AuthorizationRequest& request : authorization_requests_) {
     context_.timers().Cancel(request.timeout);
   }
+  pairings_.clear();
   pin_requests_.clear();
   authorization_requests_.clear();
 }
@@ -154,8 +188,8 @@ std::vector<std::string> PairingDesk::Describe() const {
   for (const BD_ADDR& address : paired_here_) {
     lines.push_back("paired: " + AddressText(address) + (IsPaired(address) ? "" : " (deleted)"));
   }
-  for (const PinRequest& request : pin_requests_) {
-    lines.push_back("PIN request open: " + AddressText(request.address));
+  for (const auto& [address, timeout] : pin_requests_) {
+    lines.push_back("PIN request open: " + AddressText(address));
   }
   for (const AuthorizationRequest& request : authorization_requests_) {
     lines.push_back("authorization request open: " + AddressText(request.address) + " id " +
@@ -168,38 +202,6 @@ std::vector<std::string> PairingDesk::Describe() const {
 void PairingDesk::Log(std::string line) {
   log_.push_back(std::move(line));
   if (log_.size() > kLogLines) log_.erase(log_.begin());
-}
-
-PairingDesk::PinRequest* PairingDesk::FindPinRequest(const BD_ADDR& address) {
-  const auto it =
-      std::find_if(pin_requests_.begin(), pin_requests_.end(),
-                   [&](const PinRequest& request) { return request.address == address; });
-  return it == pin_requests_.end() ? nullptr : &*it;
-}
-
-void PairingDesk::Pair(const BD_ADDR& address) {
-  // A key unique to this pairing; its bytes mean nothing beyond that.
-  LinkKey key{};
-  const std::uint32_t serial = ++keys_made_;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    key[i] = static_cast<std::uint8_t>(address[i % 6] ^ (serial >> (8 * (i % 4))) ^ (i * 0x3B));
-  }
-  const ScenarioDevice* device = context_.FindDevice(address);
-  keys_.StoreLinkKey(address, key, device != nullptr ? device->name : std::string());
-  paired_here_.insert(address);
-}
-
-void PairingDesk::Finish(const BD_ADDR& address, PinOutcome outcome) {
-  const auto it =
-      std::find_if(pin_requests_.begin(), pin_requests_.end(),
-                   [&](const PinRequest& request) { return request.address == address; });
-  if (it == pin_requests_.end()) return;
-  context_.timers().Cancel(it->timeout);
-  std::vector<std::function<void(PinOutcome)>> waiting = std::move(it->waiting);
-  pin_requests_.erase(it);
-  if (outcome == PinOutcome::kPaired) Pair(address);
-  Log("PIN for " + AddressText(address) + ": " + std::string(OutcomeWord(outcome)));
-  for (auto& done : waiting) done(outcome);
 }
 
 }  // namespace vornik::driver

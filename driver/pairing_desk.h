@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "driver/driver_context.h"
 #include "driver/link_key_store.h"
+#include "driver/radio.h"
 #include "driver/radio_forms.h"
 
 namespace vornik::driver {
@@ -21,23 +23,21 @@ enum class PinOutcome {
 };
 
 // The driver's side of pairing and authorization. A device is paired while the store holds its
-// link key, so a pairing the program deletes asks again. Outgoing links ask the program for the
-// PIN; the PIN reply carries the typed bytes (the program's ANSI code page, Windows-1252 here),
-// which are compared byte for byte with the device's PIN in that code page. An incoming pairing
-// is answered with the adapter's PIN when one is set (UTF-8 as the program set it), else the
-// program is asked. Requests left open end after the adapter's request time-out.
-class PairingDesk {
+// link key, so a pairing the program deletes asks again. The radio pairs and asks for the PIN
+// when a link needs one; the driver asks the program, whose PIN reply carries the typed bytes in
+// its ANSI code page (Windows-1252 here) and goes to the radio as UTF-8 text. An incoming pairing
+// is answered with the adapter's PIN when one is set, else the program is asked. Requests left
+// open end after the adapter's request time-out.
+class PairingDesk final : private PairingListener {
  public:
-  // `context` and `keys` outlive the desk.
-  PairingDesk(DriverContext& context, LinkKeyStore& keys) : context_(context), keys_(keys) {}
+  // `context`, `keys` and `radio` outlive the desk.
+  PairingDesk(DriverContext& context, LinkKeyStore& keys, Radio& radio);
 
   // Makes sure an outgoing link to `address` is authenticated: at once when the device is paired,
-  // else after a PIN request and its reply. `done` runs exactly once (not for a Reset).
+  // else after the radio's pairing. `done` runs exactly once (not for a Reset).
   void Authenticate(const BD_ADDR& address, std::function<void(PinOutcome)> done);
   // The same for a link the remote device opened: decided by the adapter's PIN when it has one.
   void AuthenticateIncoming(const BD_ADDR& address, std::function<void(PinOutcome)> done);
-  // A PIN request raised by hand; its outcome is only recorded.
-  void RequestPin(const BD_ADDR& address);
   // Asks the program whether the device may connect; `done` (may be empty) gets the answer, false
   // also for the time-out. A device accepted "always" is accepted without asking.
   void RequestAuthorization(const BD_ADDR& address, std::uint16_t id,
@@ -51,17 +51,18 @@ class PairingDesk {
   void OnAuthorizationReply(std::span<const std::uint8_t> payload);
 
   bool IsPaired(const BD_ADDR& address) const { return keys_.HasLinkKey(address); }
-  // Forgets open requests (their callbacks do not run) but keeps the link keys.
+  // Forgets running pairings and open requests (their callbacks do not run) but keeps the link
+  // keys.
   void Reset();
 
   // Lines for the state report.
   std::vector<std::string> Describe() const;
 
  private:
-  struct PinRequest {
-    BD_ADDR address{};
+  struct Pairing {
     std::vector<std::function<void(PinOutcome)>> waiting;
-    VirtualTimers::Id timeout = 0;
+    bool with_adapter_pin = false;                 // an incoming link: the adapter's PIN answers
+    PinOutcome unanswered = PinOutcome::kRefused;  // why no PIN went to the radio
   };
   struct AuthorizationRequest {
     BD_ADDR address{};
@@ -70,22 +71,30 @@ class PairingDesk {
     VirtualTimers::Id timeout = 0;
   };
 
-  PinRequest* FindPinRequest(const BD_ADDR& address);
-  void SendPinRequest(const BD_ADDR& address, std::function<void(PinOutcome)> done);
-  void Finish(const BD_ADDR& address, PinOutcome outcome);
+  // PairingListener
+  void PinRequested(const BD_ADDR& address) override;
+  void PairingEnded(const BD_ADDR& address, std::uint8_t status, const LinkKey& key,
+                    const std::string& name) override;
+
+  // The running pairing with `address`; a new one is made, and the radio asked, when none runs.
+  Pairing& Begin(const BD_ADDR& address);
+  // Ends the program's PIN request for `address`; false when none was open.
+  bool CloseProgramRequest(const BD_ADDR& address);
+  // Tells the radio that no PIN comes, and why.
+  void AnswerWithout(const BD_ADDR& address, PinOutcome why);
   void FinishAuthorization(const BD_ADDR& address, std::uint16_t id, bool accepted,
                            std::string_view how);
-  void Pair(const BD_ADDR& address);
   void Log(std::string line);
 
   DriverContext& context_;
   LinkKeyStore& keys_;
-  std::vector<PinRequest> pin_requests_;
+  Radio& radio_;
+  std::map<BD_ADDR, Pairing> pairings_;
+  std::map<BD_ADDR, VirtualTimers::Id> pin_requests_;  // open with the program, with their time-outs
   std::vector<AuthorizationRequest> authorization_requests_;
   std::set<BD_ADDR> always_accepted_;
   std::set<BD_ADDR> paired_here_;  // paired since the start, for the state report
   std::uint16_t last_authorization_id_ = 0;
-  std::uint32_t keys_made_ = 0;
   std::vector<std::string> log_;  // what the replies did, newest last
 };
 

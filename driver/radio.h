@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/link_key_store.h"
 #include "driver/radio_forms.h"
 #include "driver/virtual_timers.h"
 
@@ -88,9 +89,27 @@ class ServiceListener {
   ~ServiceListener() = default;
 };
 
+// How the radio pairs: it asks for the PIN of a link that needs one, and tells how pairing ended.
+// Calls come on the core's thread, never from inside the radio call that caused them.
+class PairingListener {
+ public:
+  // A link to `address` needs a PIN (the core's Pair, a link that the remote side or the radio
+  // wants authenticated, or a pairing the remote device began): the radio waits for AnswerPin.
+  virtual void PinRequested(const BD_ADDR& address) = 0;
+  // Pairing with `address` ended: kHciSuccess with the new link key and the device's name (UTF-8,
+  // empty when unknown); kHciAuthenticationFailure when the PINs differ; kHciPinMissing when no
+  // PIN was given.
+  virtual void PairingEnded(const BD_ADDR& address, std::uint8_t status, const LinkKey& key,
+                            const std::string& name) = 0;
+
+ protected:
+  ~PairingListener() = default;
+};
+
 // The radio under the driver core: the scripted one of the simulator, or a bridge to a real
-// adapter. The core keeps the protocol (HCI events, limits, failures asked for by tests); the
-// radio only knows its own facts and finds devices, their names and their services.
+// adapter. The core keeps the protocol (HCI events, limits, failures asked for by tests, the link
+// keys, the program's answers); the radio only knows its own facts and finds devices, their names
+// and their services, and pairs with them.
 class Radio {
  public:
   virtual ~Radio() = default;
@@ -100,6 +119,7 @@ class Radio {
   // Answers go to the listeners, which outlive the radio.
   virtual void Attach(DiscoveryListener& listener) = 0;
   virtual void Attach(ServiceListener& listener) = 0;
+  virtual void Attach(PairingListener& listener) = 0;
 
   // Searches for `duration` ms of the core's clock; at most one inquiry runs at a time.
   virtual void StartInquiry(VirtualMs duration) = 0;
@@ -109,8 +129,13 @@ class Radio {
   virtual void RequestName(const BD_ADDR& address) = 0;
   // Connects to a device and reads its service records; one query at a time.
   virtual void QueryServices(const BD_ADDR& address) = 0;
-  // Drops the running inquiry, every pending name request and the running service query, without
-  // answers.
+  // Pairs with a device that is not paired yet: PinRequested, then PairingEnded.
+  virtual void Pair(const BD_ADDR& address) = 0;
+  // The answer to PinRequested: the PIN as UTF-8 text, or none when the program refused or did not
+  // answer. An answer that no request waits for is ignored.
+  virtual void AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) = 0;
+  // Drops the running inquiry, every pending name request, the running service query and every
+  // pairing, without answers.
   virtual void Reset() = 0;
 };
 

@@ -91,7 +91,48 @@ void ScenarioRadio::QueryServices(const BD_ADDR& address) {
   });
 }
 
+void ScenarioRadio::Pair(const BD_ADDR& address) { AskForPin(address); }
+
+void ScenarioRadio::AskForPin(const BD_ADDR& address) {
+  pin_wanted_.insert(address);
+  Later(address, [this, address] { pairing_->PinRequested(address); });
+}
+
+void ScenarioRadio::AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) {
+  if (pin_wanted_.erase(address) == 0) return;
+  const ScenarioDevice* device = context_.FindDevice(address);
+  std::uint8_t status = driver::kHciPinMissing;
+  if (pin) {
+    const bool fits = device == nullptr || !device->pin ? !pin->empty() : *pin == *device->pin;
+    status = fits ? driver::kHciSuccess : driver::kHciAuthenticationFailure;
+  }
+  driver::LinkKey key{};
+  if (status == driver::kHciSuccess) {
+    // A key unique to this pairing; its bytes mean nothing beyond that.
+    const std::uint32_t serial = ++keys_made_;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      key[i] = static_cast<std::uint8_t>(address[i % 6] ^ (serial >> (8 * (i % 4))) ^ (i * 0x3B));
+    }
+  }
+  const std::string name = device != nullptr ? device->name : std::string();
+  Later(address, [this, address, status, key, name] {
+    pairing_->PairingEnded(address, status, key, name);
+  });
+}
+
+void ScenarioRadio::Later(const BD_ADDR& address, std::function<void()> step) {
+  const auto [it, made] = pairing_timers_.try_emplace(address, 0);
+  if (!made) context_.timers().Cancel(it->second);
+  it->second = context_.After(0, [this, address, step = std::move(step)] {
+    pairing_timers_.erase(address);
+    step();
+  });
+}
+
 void ScenarioRadio::Reset() {
+  pin_wanted_.clear();
+  for (const auto& [address, id] : pairing_timers_) context_.timers().Cancel(id);
+  pairing_timers_.clear();
   if (query_timer_) context_.timers().Cancel(*query_timer_);
   query_timer_.reset();
   CancelInquiry();

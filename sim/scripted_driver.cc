@@ -50,7 +50,7 @@ CtlReply ScriptedDriver::Execute(const CtlCommand& command) {
   }
   switch (command.verb) {
     case CtlVerb::kPinRequest:
-      core_.RequestPin(command.address);
+      radio_.AskForPin(command.address);
       return Ok();
     case CtlVerb::kAuthorizationRequest:
       core_.RequestAuthorization(command.address, command.number);

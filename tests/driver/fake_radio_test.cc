@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/driver_context.h"
 #include "driver/driver_doubles.h"
 #include "driver/hci_controller.h"
+#include "driver/pairing_desk.h"
 #include "driver/radio.h"
 #include "driver/sdp_server.h"
 #include "driver/stack_activity.h"
@@ -24,10 +27,15 @@ class FakeRadio final : public Radio {
   const LocalRadio& Local() const override { return local; }
   void Attach(DiscoveryListener& listener) override { this->listener = &listener; }
   void Attach(ServiceListener& listener) override { service_listener = &listener; }
+  void Attach(PairingListener& listener) override { pairing_listener = &listener; }
   void StartInquiry(VirtualMs duration) override { inquiry_ms = duration; }
   void CancelInquiry() override { ++inquiry_cancels; }
   void RequestName(const BD_ADDR& address) override { names_asked.push_back(address); }
   void QueryServices(const BD_ADDR& address) override { queries.push_back(address); }
+  void Pair(const BD_ADDR& address) override { pairings_asked.push_back(address); }
+  void AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) override {
+    pin_answers.emplace_back(address, pin);
+  }
   void Reset() override {}
 
   LocalRadio local{.address = {0x21, 0x7B, 0xA3, 0x60, 0x10, 0x00},
@@ -40,6 +48,9 @@ class FakeRadio final : public Radio {
   std::vector<BD_ADDR> names_asked;
   ServiceListener* service_listener = nullptr;
   std::vector<BD_ADDR> queries;
+  PairingListener* pairing_listener = nullptr;
+  std::vector<BD_ADDR> pairings_asked;
+  std::vector<std::pair<BD_ADDR, std::optional<std::string>>> pin_answers;
 };
 
 constexpr FoundDevice kFirst{
@@ -72,6 +83,8 @@ class FakeRadioTest : public ::testing::Test {
   HciController hci{context, radio};
   StackActivity stack{context};
   SdpServer sdp{context, stack, radio};
+  FakeLinkKeys keys;
+  PairingDesk pairing{context, keys, radio};
 };
 
 TEST_F(FakeRadioTest, InquiryReportsWhatTheRadioFindsAndEndsWhenTheRadioDoes) {
@@ -170,6 +183,71 @@ TEST_F(FakeRadioTest, ServiceQueryThatTheDeviceDoesNotAnswerEndsWithTheRadiosSta
   // A second query waits for no earlier one.
   sdp.Request(QueryPrinter(false));
   EXPECT_THAT(radio.queries, ElementsAre(kPrinter, kPrinter));
+}
+
+// The program's PIN reply: given or refused, the printer's address, the PIN bytes in a 17-byte field.
+std::vector<std::uint8_t> PinReply(bool given, std::vector<std::uint8_t> pin) {
+  std::vector<std::uint8_t> payload(24, 0);
+  payload[0] = given ? 1 : 0;
+  std::copy(kPrinter.begin(), kPrinter.end(), payload.begin() + 1);
+  std::copy(pin.begin(), pin.end(), payload.begin() + 7);
+  return payload;
+}
+
+constexpr LinkKey kKey = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+TEST_F(FakeRadioTest, APinTheRadioAsksForGoesToTheProgramAndItsReplyBackAsUtf8) {
+  radio.pairing_listener->PinRequested(kPrinter);
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 F0 00 06 06 05 04 03 02 01")));
+  // "Bär1" as the program types it, in Windows-1252.
+  pairing.OnPinReply(PinReply(true, {0x42, 0xE4, 0x72, 0x31}));
+  EXPECT_THAT(radio.pin_answers, ElementsAre(std::pair(kPrinter, std::optional<std::string>(
+                                                                     "B\xC3\xA4r1"))));
+  radio.pairing_listener->PairingEnded(kPrinter, kHciSuccess, kKey, "Drucker");
+  EXPECT_EQ(keys.keys[kPrinter], kKey);
+  EXPECT_EQ(keys.names[kPrinter], "Drucker");
+  EXPECT_TRUE(pairing.IsPaired(kPrinter));
+}
+
+TEST_F(FakeRadioTest, AnOutgoingLinkPairsThroughTheRadioAndLearnsHowItEnded) {
+  std::vector<PinOutcome> outcomes;
+  pairing.Authenticate(kPrinter, [&](PinOutcome outcome) { outcomes.push_back(outcome); });
+  EXPECT_THAT(radio.pairings_asked, ElementsAre(kPrinter));
+  radio.pairing_listener->PinRequested(kPrinter);
+  pairing.OnPinReply(PinReply(false, {}));
+  EXPECT_THAT(radio.pin_answers, ElementsAre(std::pair(kPrinter, std::optional<std::string>())));
+  EXPECT_THAT(outcomes, IsEmpty());
+  radio.pairing_listener->PairingEnded(kPrinter, kHciPinMissing, {}, "");
+  EXPECT_THAT(outcomes, ElementsAre(PinOutcome::kRefused));
+  EXPECT_FALSE(pairing.IsPaired(kPrinter));
+
+  // Paired since: the next link is authenticated without the radio.
+  keys.keys[kPrinter] = kKey;
+  pairing.Authenticate(kPrinter, [&](PinOutcome outcome) { outcomes.push_back(outcome); });
+  EXPECT_THAT(outcomes, ElementsAre(PinOutcome::kRefused, PinOutcome::kPaired));
+  EXPECT_THAT(radio.pairings_asked, ElementsAre(kPrinter));
+}
+
+TEST_F(FakeRadioTest, AnIncomingPairingIsAnsweredWithTheAdaptersPinWithoutTheProgram) {
+  context.adapter().pin = "4711";
+  std::vector<PinOutcome> outcomes;
+  pairing.AuthenticateIncoming(kPrinter, [&](PinOutcome outcome) { outcomes.push_back(outcome); });
+  radio.pairing_listener->PinRequested(kPrinter);
+  EXPECT_THAT(Taken(), IsEmpty());
+  EXPECT_THAT(radio.pin_answers, ElementsAre(std::pair(kPrinter, std::optional<std::string>("4711"))));
+  radio.pairing_listener->PairingEnded(kPrinter, kHciAuthenticationFailure, {}, "");
+  EXPECT_THAT(outcomes, ElementsAre(PinOutcome::kWrongPin));
+}
+
+TEST_F(FakeRadioTest, APinRequestTheProgramLeavesOpenIsAnsweredWithoutAPinAfterTheTimeOut) {
+  radio.pairing_listener->PinRequested(kPrinter);
+  context.AdvanceTo(context.settings().request_timeout_ms - 1);
+  EXPECT_THAT(radio.pin_answers, IsEmpty());
+  context.AdvanceTo(context.settings().request_timeout_ms);
+  EXPECT_THAT(radio.pin_answers, ElementsAre(std::pair(kPrinter, std::optional<std::string>())));
+  // A reply after the time-out reaches the radio no more.
+  pairing.OnPinReply(PinReply(true, {0x31}));
+  EXPECT_EQ(radio.pin_answers.size(), 1u);
 }
 
 }  // namespace

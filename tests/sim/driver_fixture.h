@@ -59,10 +59,12 @@ class DriverFixture {
     driver->ChannelOpened();
   }
 
-  // The answers that follow the bytes at once.
+  // The answers that follow the bytes at once, the radio's included: the shell runs what fell due
+  // after every event.
   std::vector<Bytes> Send(std::string_view hex) {
     output.to_program.clear();
     driver->FromProgram(Hex(hex));
+    driver->AdvanceTo(driver->now());
     return output.to_program;
   }
   // The messages that become due when the clock moves on by `ms`.
@@ -75,6 +77,7 @@ class DriverFixture {
     output.to_program.clear();
     const CtlParse parse = ParseCtlCommand(words);
     last_reply = parse.command ? scripted->Execute(*parse.command) : CtlReply{false, parse.error};
+    driver->AdvanceTo(driver->now());
     return output.to_program;
   }
 
