@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver_settings.h"
+#include "driver/radio_forms.h"
+#include "driver/radio.h"
+#include "driver/virtual_timers.h"
 #include "sim/ctl_command.h"
-#include "sim/radio.h"
-#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 
-// The scripted radio environment: the local adapter and the remote devices around it. Plain
-// data, filled by ParseScenario; times are in milliseconds of the simulator's virtual clock,
-// counted from its start.
+// The scripted radio environment: the local adapter and the remote devices around it, and the
+// timeline. Plain data, filled by ParseScenario; times are in milliseconds of the simulator's
+// virtual clock, counted from its start.
 
 // What a virtual port connected to a service does with the bytes an application writes.
 enum class ServiceBehaviour {
@@ -25,7 +27,7 @@ enum class ServiceBehaviour {
 
 // A service of a scripted device: its record, and what the remote end does with a virtual port's
 // bytes.
-struct ScenarioService : ServiceRecord {
+struct ScenarioService : driver::ServiceRecord {
   ServiceBehaviour behaviour = ServiceBehaviour::kEcho;
 };
 
@@ -48,16 +50,8 @@ struct ConnectionTestScript {
   std::uint16_t code = 0;
 };
 
-// Link data that the port status reports while a port is connected to the device.
-struct LinkScript {
-  std::uint8_t level = 2;
-  std::uint16_t quality = 255;
-  std::uint16_t rssi = 0;
-  bool master = true;
-};
-
 struct ScenarioDevice {
-  BD_ADDR address{};                              // HCI byte order
+  driver::BD_ADDR address{};                      // HCI byte order
   std::array<std::uint8_t, 3> class_of_device{};  // least significant byte first
   std::string name;                               // UTF-8; empty: the device has no name
   std::uint8_t page_scan_repetition_mode = 1;
@@ -75,23 +69,15 @@ struct ScenarioDevice {
   bool authentication = false;     // the remote side asks for a PIN on every new link
   std::uint32_t connect_delay_ms = 600;
   std::optional<ConnectionTestScript> connection_test;  // empty: decided by the services
-  LinkScript link;
+  driver::LinkQuality link;  // what the port status reports while a port is connected to it
 };
 
-struct ScenarioAdapter {
-  BD_ADDR address{};
-  std::string name;                        // UTF-8
+// The local adapter: its own facts and the settings the driver starts with.
+struct ScenarioAdapter : driver::DriverSettings {
+  driver::BD_ADDR address{};
   std::string revision;                    // answer of the vendor revision command
   std::string firmware;                    // answer of READ_FIRMWARE_VESION
   std::array<std::uint8_t, 8> features{};  // LMP feature bytes
-  bool hcrp = true;  // the stack supports the Hardcopy Cable Replacement profile
-  std::uint32_t security_mode = 0;
-  std::string pin;  // UTF-8, at most 16 bytes
-  std::array<std::uint8_t, 3> class_of_device{};
-  // How long the driver waits for the program's answer to a PIN or authorization request.
-  std::uint64_t request_timeout_ms = 30000;
-  // The system's own ports: the port list on Windows 9x, the registry's device map on NT.
-  std::vector<std::string> system_ports;
 };
 
 // One event of the timeline: at a point of virtual time, what a ctl verb would do.
@@ -106,5 +92,8 @@ struct Scenario {
   std::vector<ScenarioDevice> devices;
   std::vector<TimelineEvent> timeline;  // in the order of the file; equal times keep it
 };
+
+// The device answers at `at` ms of the virtual clock.
+bool InRange(const ScenarioDevice& device, driver::VirtualMs at);
 
 }  // namespace vornik::sim
