@@ -10,12 +10,22 @@
 #include <utility>
 #include <vector>
 
+#include "driver/driver.h"
 #include "sim/default_scenario.h"
-#include "sim/driver.h"
 #include "sim/scenario_parser.h"
+#include "sim/scripted_driver.h"
 
 namespace vornik::sim {
 namespace {
+
+using driver::BD_ADDR;
+using driver::DriverOutput;
+using driver::LinkKey;
+using driver::LinkKeyStore;
+using driver::PortName;
+using driver::PortRecord;
+using driver::PortRecordSource;
+using driver::VirtualMs;
 
 // Longer than the longest inquiry (0x30 units of 1.28 s) and every other wait of the driver.
 constexpr VirtualMs kDrainMs = 10 * 60 * 1000;
@@ -81,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadingOutput output;
   NoRecords records;
   NoLinkKeys keys;
-  Driver driver(DefaultScenario(), output, records, keys);
+  ScriptedDriver scripted(DefaultScenario(), output, records, keys);
+  vornik::driver::Driver& driver = scripted.core();
   driver.ChannelOpened();
   while (!rest.empty()) {
     const std::span<const std::uint8_t> bytes = rest.first(std::min(piece, rest.size()));

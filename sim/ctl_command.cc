@@ -2,12 +2,21 @@
 
 #include <array>
 
-#include "sim/driver_requests.h"
-#include "sim/hex_text.h"
-#include "sim/port_name.h"
-#include "sim/radio_forms.h"
+#include "driver/driver_requests.h"
+#include "driver/hex_text.h"
+#include "driver/port_name.h"
+#include "driver/radio_forms.h"
 
 namespace vornik::sim {
+
+using driver::BD_ADDR;
+using driver::FailableName;
+using driver::ParseAddressText;
+using driver::ParseHexNumber;
+using driver::ParsePortName;
+using driver::PortName;
+using driver::kFailInquiry;
+using driver::kFailServiceQuery;
 namespace {
 
 std::optional<std::uint32_t> Number(std::string_view text, std::uint32_t max) {

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/radio_forms.h"
+#include "driver/radio_forms.h"
+#include "driver/request_failures.h"
 
 namespace vornik::sim {
 
@@ -33,14 +34,13 @@ enum class CtlVerb {
   kStopService,           // stop-service
 };
 
-// How often an armed failure strikes when no count is given, and the count that means "until
-// disarmed".
+// How often an armed failure strikes when no count is given.
 inline constexpr std::uint32_t kFailOnce = 1;
-inline constexpr std::uint32_t kFailAlways = 0;
+using driver::kFailAlways;
 
 struct CtlCommand {
   CtlVerb verb = CtlVerb::kState;
-  BD_ADDR address{};
+  driver::BD_ADDR address{};
   std::uint16_t number = 0;  // authorization id, text number, callback number
   bool flag = false;         // stack busy; callback 3's open flag; traffic towards the remote
   std::string text;          // the request to fail (upper case), the new name (UTF-8), the port

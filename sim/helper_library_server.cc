@@ -23,7 +23,7 @@ constexpr std::uint8_t kOpenCallback = 0x03;
 }  // namespace
 
 std::unique_ptr<HelperLibraryServer> HelperLibraryServer::Create(
-    const std::filesystem::path& socket_path, Driver& driver, std::uint32_t* error) {
+    const std::filesystem::path& socket_path, driver::Driver& driver, std::uint32_t* error) {
   const std::optional<sockaddr_un> address = UnixSocketAddress(socket_path);
   if (!address) {
     *error = kErrorInvalidParameter;
@@ -48,7 +48,7 @@ std::unique_ptr<HelperLibraryServer> HelperLibraryServer::Create(
 }
 
 HelperLibraryServer::HelperLibraryServer(std::filesystem::path socket_path, UniqueFd listener,
-                                         ino_t inode, Driver& driver)
+                                         ino_t inode, driver::Driver& driver)
     : socket_path_(std::move(socket_path)),
       listener_(std::move(listener)),
       inode_(inode),

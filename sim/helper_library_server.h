@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "driver/driver.h"
 #include "platform/unique_fd.h"
-#include "sim/driver.h"
 
 namespace vornik::sim {
 
@@ -23,7 +23,7 @@ namespace vornik::sim {
 class HelperLibraryServer {
  public:
   static std::unique_ptr<HelperLibraryServer> Create(const std::filesystem::path& socket_path,
-                                                     Driver& driver, std::uint32_t* error);
+                                                     driver::Driver& driver, std::uint32_t* error);
   ~HelperLibraryServer();
   HelperLibraryServer(const HelperLibraryServer&) = delete;
   HelperLibraryServer& operator=(const HelperLibraryServer&) = delete;
@@ -44,7 +44,7 @@ class HelperLibraryServer {
   };
 
   HelperLibraryServer(std::filesystem::path socket_path, UniqueFd listener, ino_t inode,
-                      Driver& driver);
+                      driver::Driver& driver);
   void Accept();
   // False when the connection broke.
   bool Read(Connection& connection);
@@ -53,7 +53,7 @@ class HelperLibraryServer {
   std::filesystem::path socket_path_;
   UniqueFd listener_;
   ino_t inode_;
-  Driver& driver_;
+  driver::Driver& driver_;
   std::vector<Connection> connections_;
 };
 

@@ -6,92 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver_settings.h"
+#include "driver/radio_forms.h"
+#include "driver/scripted_device.h"
 #include "sim/ctl_command.h"
-#include "sim/radio.h"
-#include "sim/radio_forms.h"
 
 namespace vornik::sim {
 
-// The scripted radio environment: the local adapter and the remote devices around it. Plain
-// data, filled by ParseScenario; times are in milliseconds of the simulator's virtual clock,
-// counted from its start.
+// The scripted radio environment: the local adapter and the remote devices around it, and the
+// timeline. Plain data, filled by ParseScenario; times are in milliseconds of the simulator's
+// virtual clock, counted from its start.
 
-// What a virtual port connected to a service does with the bytes an application writes.
-enum class ServiceBehaviour {
-  kEcho,   // sends every byte straight back
-  kModem,  // a Hayes modem: AT commands in command mode, echo once connected
-  kSink,   // takes everything and answers nothing (a printer)
-};
+using driver::ConnectionTestScript;
+using driver::LinkScript;
+using driver::RangeWindow;
+using driver::ScenarioDevice;
+using driver::ScenarioService;
+using driver::ServiceBehaviour;
+using driver::TestOutcome;
 
-// A service of a scripted device: its record, and what the remote end does with a virtual port's
-// bytes.
-struct ScenarioService : ServiceRecord {
-  ServiceBehaviour behaviour = ServiceBehaviour::kEcho;
-};
-
-// A span of virtual time in which a device answers; `until` empty: for ever.
-struct RangeWindow {
-  std::uint64_t from_ms = 0;
-  std::optional<std::uint64_t> until_ms;
-};
-
-// How a connection test to the device ends.
-enum class TestOutcome {
-  kConnected,  // L2CAP or RFCOMM connected
-  kFailed,     // C99OC_CONNECT_FAILED with `code`
-  kClosed,     // the remote side closes at once
-  kSilent,     // no answer at all
-};
-
-struct ConnectionTestScript {
-  TestOutcome outcome = TestOutcome::kConnected;
-  std::uint16_t code = 0;
-};
-
-// Link data that the port status reports while a port is connected to the device.
-struct LinkScript {
-  std::uint8_t level = 2;
-  std::uint16_t quality = 255;
-  std::uint16_t rssi = 0;
-  bool master = true;
-};
-
-struct ScenarioDevice {
-  BD_ADDR address{};                              // HCI byte order
-  std::array<std::uint8_t, 3> class_of_device{};  // least significant byte first
-  std::string name;                               // UTF-8; empty: the device has no name
-  std::uint8_t page_scan_repetition_mode = 1;
-  std::uint8_t page_scan_period_mode = 0;
-  std::uint8_t page_scan_mode = 0;
-  std::uint16_t clock_offset = 0;
-  std::vector<RangeWindow> in_range;        // empty: always in range
-  std::uint32_t inquiry_response_ms = 500;  // when, within an inquiry, it answers
-  std::uint32_t name_delay_ms = 300;
-  std::uint8_t name_status = 0;  // non-zero: the name request fails with this HCI code
-  std::uint32_t sdp_delay_ms = 800;
-  std::uint16_t sdp_status = 0;  // non-zero: the query ends with this status and no service
-  std::vector<ScenarioService> services;
-  std::optional<std::string> pin;  // the remote side's PIN; empty: it accepts any PIN
-  bool authentication = false;     // the remote side asks for a PIN on every new link
-  std::uint32_t connect_delay_ms = 600;
-  std::optional<ConnectionTestScript> connection_test;  // empty: decided by the services
-  LinkScript link;
-};
-
-struct ScenarioAdapter {
-  BD_ADDR address{};
-  std::string name;                        // UTF-8
+// The local adapter: its own facts and the settings the driver starts with.
+struct ScenarioAdapter : driver::DriverSettings {
+  driver::BD_ADDR address{};
   std::string revision;                    // answer of the vendor revision command
   std::string firmware;                    // answer of READ_FIRMWARE_VESION
   std::array<std::uint8_t, 8> features{};  // LMP feature bytes
-  bool hcrp = true;  // the stack supports the Hardcopy Cable Replacement profile
-  std::uint32_t security_mode = 0;
-  std::string pin;  // UTF-8, at most 16 bytes
-  std::array<std::uint8_t, 3> class_of_device{};
-  // How long the driver waits for the program's answer to a PIN or authorization request.
-  std::uint64_t request_timeout_ms = 30000;
-  // The system's own ports: the port list on Windows 9x, the registry's device map on NT.
-  std::vector<std::string> system_ports;
 };
 
 // One event of the timeline: at a point of virtual time, what a ctl verb would do.

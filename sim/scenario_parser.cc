@@ -7,11 +7,24 @@
 #include <set>
 #include <utility>
 
-#include "sim/hex_text.h"
-#include "sim/port_name.h"
-#include "sim/radio_forms.h"
+#include "driver/hex_text.h"
+#include "driver/port_name.h"
+#include "driver/radio_forms.h"
 
 namespace vornik::sim {
+
+using driver::BD_ADDR;
+using driver::HexDigit;
+using driver::IsUnspecifiedAddress;
+using driver::ParseAddressText;
+using driver::ParseHexNumber;
+using driver::ParsePortName;
+using driver::Uuid;
+using driver::kBluetoothBaseUuid;
+using driver::kServiceTypeHcrp;
+using driver::kServiceTypeObexPush;
+using driver::kServiceTypeRfcomm;
+using driver::kServiceTypeScn;
 namespace {
 
 using Json = nlohmann::json;

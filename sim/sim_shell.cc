@@ -8,11 +8,23 @@
 #include <cerrno>
 #include <cmath>
 
+#include "driver/driver_installation.h"
+#include "driver/driver_keys.h"
 #include "platform/root_dir.h"
-#include "sim/driver_installation.h"
-#include "sim/driver_keys.h"
 
 namespace vornik::sim {
+
+using driver::DriverDevice;
+using driver::DriverOutput;
+using driver::InstallDriverKeys;
+using driver::ParsePortName;
+using driver::PortName;
+using driver::VirtualMs;
+using driver::WriteSystemPorts;
+using driver::kChannelDevice;
+using driver::kKolvoDevice;
+using driver::kSarnetDevice;
+
 namespace {
 
 constexpr std::uint64_t kChannelKey = 0;
@@ -68,13 +80,14 @@ bool SimShell::Start(std::string* error) {
     }
   }
   DriverOutput& output = *this;
-  driver_ = std::make_unique<Driver>(std::move(options_.scenario), output, records_, link_keys_);
-  driver_->SetTimeScale(options_.time_scale);
+  driver_ = std::make_unique<ScriptedDriver>(std::move(options_.scenario), output, records_,
+                                            link_keys_);
+  driver_->core().SetTimeScale(options_.time_scale);
   if (!MakeChannel(error)) return false;
   std::uint32_t code = kErrorSuccess;
   if (options_.nt_family) {
     library_ = HelperLibraryServer::Create(DevicePath(options_.root, kHelperLibraryDevice),
-                                           *driver_, &code);
+                                           driver_->core(), &code);
     if (!library_) {
       *error = ErrorText("cannot make the helper library's socket", code);
       return false;
@@ -136,19 +149,19 @@ VirtualMs SimShell::Now() const {
   return static_cast<VirtualMs>(real.count() * options_.time_scale);
 }
 
-void SimShell::Tick() { driver_->AdvanceTo(Now()); }
+void SimShell::Tick() { driver_->core().AdvanceTo(Now()); }
 
 void SimShell::Run(int stop_fd) {
   for (;;) {
     Tick();
-    if (driver_->StopRequested()) return;
+    if (driver_->core().StopRequested()) return;
     Sync();
     std::vector<pollfd> fds = {
         {stop_fd, POLLIN, 0}, {watcher_.fd(), POLLIN, 0}, {calls_.fd(), POLLIN, 0}};
     std::vector<std::optional<PortName>> terminal_of;  // per terminal entry after the first three
     const auto add_terminal = [&](const Terminal& terminal, std::optional<PortName> port) {
       // A port whose remote side takes no more is left unread: the application's writes wait.
-      const bool read = !port || driver_->PortAcceptsInput(*port);
+      const bool read = !port || driver_->core().PortAcceptsInput(*port);
       const short events =
           static_cast<short>((read ? POLLIN : 0) | (terminal.outbox.empty() ? 0 : POLLOUT));
       fds.push_back({terminal.pty->master_fd(), events, 0});
@@ -162,7 +175,7 @@ void SimShell::Run(int stop_fd) {
     }
 
     int wait_ms = kMaxWaitMs;
-    if (const std::optional<VirtualMs> due = driver_->NextDue()) {
+    if (const std::optional<VirtualMs> due = driver_->core().NextDue()) {
       const VirtualMs now = Now();
       const double real = due > now ? static_cast<double>(*due - now) / options_.time_scale : 0;
       wait_ms = static_cast<int>(std::min<double>(std::ceil(real), kMaxWaitMs));
@@ -189,13 +202,13 @@ void SimShell::Run(int stop_fd) {
 }
 
 void SimShell::Sync() {
-  if (driver_->CardPresent() && !channel_) {
+  if (driver_->core().CardPresent() && !channel_) {
     std::string ignored;
     MakeChannel(&ignored);
-  } else if (!driver_->CardPresent() && channel_) {
+  } else if (!driver_->core().CardPresent() && channel_) {
     DropChannel();
   }
-  const std::vector<PortName> offered = driver_->OfferedPorts();
+  const std::vector<PortName> offered = driver_->core().OfferedPorts();
   for (auto it = ports_.begin(); it != ports_.end();) {
     const bool wanted = std::any_of(offered.begin(), offered.end(),
                                     [&](const PortName& port) { return port.Text() == it->first; });
@@ -245,7 +258,7 @@ bool SimShell::MakeChannel(std::string* error) {
 
 void SimShell::DropChannel() {
   watcher_.Unwatch(kChannelKey);
-  for (unsigned i = 0; i < channel_->holders; ++i) driver_->ChannelClosed();
+  for (unsigned i = 0; i < channel_->holders; ++i) driver_->core().ChannelClosed();
   channel_.reset();
   if (channel_ctl_) Retire(std::move(channel_ctl_));
 }
@@ -256,10 +269,10 @@ void SimShell::OnOpenEvents() {
       if (!channel_) continue;
       if (event.opened) {
         ++channel_->holders;
-        driver_->ChannelOpened();
+        driver_->core().ChannelOpened();
       } else if (channel_->holders > 0) {
         --channel_->holders;
-        driver_->ChannelClosed();
+        driver_->core().ChannelClosed();
       }
       continue;
     }
@@ -268,10 +281,10 @@ void SimShell::OnOpenEvents() {
       const std::optional<PortName> port = ParsePortName(name);
       if (event.opened) {
         ++terminal.holders;
-        driver_->PortOpened(*port);
+        driver_->core().PortOpened(*port);
       } else if (terminal.holders > 0) {
         --terminal.holders;
-        driver_->PortClosed(*port);
+        driver_->core().PortClosed(*port);
         // As a serial driver does on the last close: nothing is left for the next opener.
         if (terminal.holders == 0) {
           terminal.outbox.clear();
@@ -289,9 +302,9 @@ void SimShell::ReadTerminal(Terminal& terminal, const std::optional<PortName>& p
     if (got <= 0) return;
     const std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(got));
     if (port) {
-      driver_->FromPort(*port, bytes);
+      driver_->core().FromPort(*port, bytes);
     } else {
-      driver_->FromProgram(bytes);
+      driver_->core().FromProgram(bytes);
     }
   }
 }
@@ -315,7 +328,7 @@ DeviceControlHandler SimShell::DriverHandler(DriverDevice device) {
                         std::uint32_t capacity) {
     return calls_.Run([&] {
       Tick();
-      return driver_->DeviceControl(device, code, input, capacity);
+      return driver_->core().DeviceControl(device, code, input, capacity);
     });
   };
 }

@@ -10,16 +10,17 @@
 #include <thread>
 #include <vector>
 
+#include "driver/registry_link_keys.h"
+#include "driver/registry_port_records.h"
 #include "platform/device_control_server.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/registry.h"
 #include "platform/service_state_store.h"
 #include "sim/cross_thread_calls.h"
-#include "sim/driver.h"
 #include "sim/helper_library_server.h"
 #include "sim/open_watcher.h"
-#include "sim/registry_link_keys.h"
-#include "sim/registry_port_records.h"
+#include "sim/scenario.h"
+#include "sim/scripted_driver.h"
 #include "sim/trace_log.h"
 
 namespace vornik::sim {
@@ -40,7 +41,7 @@ struct SimOptions {
 //
 // The control socket kolvo-sim.ctl is made last: once it answers, everything else is in place.
 // Destruction removes every link and socket made here and marks the driver service stopped.
-class SimShell final : private DriverOutput {
+class SimShell final : private driver::DriverOutput {
  public:
   // Empty with `*error` set when something cannot be made.
   static std::unique_ptr<SimShell> Create(SimOptions options, std::string* error);
@@ -63,17 +64,17 @@ class SimShell final : private DriverOutput {
   explicit SimShell(SimOptions options);
   bool Start(std::string* error);
 
-  VirtualMs Now() const;
+  driver::VirtualMs Now() const;
   void Tick();
   // Makes the terminals and devices match what the driver offers now.
   void Sync();
   bool MakeChannel(std::string* error);
   void DropChannel();
   void OnOpenEvents();
-  void ReadTerminal(Terminal& terminal, const std::optional<PortName>& port);
+  void ReadTerminal(Terminal& terminal, const std::optional<driver::PortName>& port);
   static void Flush(Terminal& terminal);
-  Terminal* PortTerminal(const PortName& port);
-  DeviceControlHandler DriverHandler(DriverDevice device);
+  Terminal* PortTerminal(const driver::PortName& port);
+  DeviceControlHandler DriverHandler(driver::DriverDevice device);
   DeviceControlReply ControlRequest(std::span<const std::uint8_t> input, std::uint32_t capacity);
   // Ends a device-control server on a thread of its own: its thread may wait for this loop.
   void Retire(std::unique_ptr<DeviceControlServer> server);
@@ -81,15 +82,15 @@ class SimShell final : private DriverOutput {
   // DriverOutput
   void ToProgram(std::span<const std::uint8_t> message) override;
   void FromProgram(std::span<const std::uint8_t> message) override;
-  void ToPort(const PortName& port, std::span<const std::uint8_t> bytes) override;
+  void ToPort(const driver::PortName& port, std::span<const std::uint8_t> bytes) override;
   bool FireCallback(std::uint8_t number, bool open_flag) override;
 
   SimOptions options_;
   std::chrono::steady_clock::time_point start_;
   Registry registry_;
-  RegistryPortRecords records_;
-  RegistryLinkKeys link_keys_;
-  std::unique_ptr<Driver> driver_;
+  driver::RegistryPortRecords records_;
+  driver::RegistryLinkKeys link_keys_;
+  std::unique_ptr<ScriptedDriver> driver_;
   std::unique_ptr<TraceLog> trace_;
   ServiceStateStore services_;
   OpenWatcher watcher_;

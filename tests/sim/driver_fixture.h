@@ -8,54 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "link/hex_bytes.h"
-#include "sim/driver.h"
+#include "driver/driver.h"
+#include "driver/driver_doubles.h"
 #include "sim/scenario_parser.h"
+#include "sim/scripted_driver.h"
 
 namespace vornik::sim::testing {
 
-using Bytes = std::vector<std::uint8_t>;
-using ::vornik::testing::Hex;
-
-// Records what the driver sends: the messages to the program, the bytes to each port, the
-// library callbacks.
-class RecordingOutput final : public DriverOutput {
- public:
-  void ToProgram(std::span<const std::uint8_t> message) override {
-    to_program.emplace_back(message.begin(), message.end());
-  }
-  void ToPort(const PortName& port, std::span<const std::uint8_t> bytes) override {
-    Bytes& sink = to_port[port.Text()];
-    sink.insert(sink.end(), bytes.begin(), bytes.end());
-  }
-  bool FireCallback(std::uint8_t number, bool open_flag) override {
-    callbacks.push_back({number, open_flag});
-    return library_present;
-  }
-
-  std::vector<Bytes> to_program;
-  std::map<std::string, Bytes> to_port;
-  std::vector<std::pair<std::uint8_t, bool>> callbacks;
-  bool library_present = true;
-};
-
-class ListedRecords final : public PortRecordSource {
- public:
-  std::vector<PortRecord> ReadPortRecords() override { return records; }
-  std::vector<PortRecord> records;
-};
-
-// Link keys in memory; a test deletes one as the program deletes a pairing.
-class FakeLinkKeys final : public LinkKeyStore {
- public:
-  bool HasLinkKey(const BD_ADDR& remote) override { return keys.contains(remote); }
-  void StoreLinkKey(const BD_ADDR& remote, const LinkKey& key, std::string_view name) override {
-    keys[remote] = key;
-    names[remote] = std::string(name);
-  }
-  std::map<BD_ADDR, LinkKey> keys;
-  std::map<BD_ADDR, std::string> names;
-};
+using namespace ::vornik::driver;
+using namespace ::vornik::driver::testing;
 
 // A small radio environment: a phone with a serial port and a modem, a printer, a device that
 // comes into range only after 100 s.
@@ -93,14 +54,17 @@ class DriverFixture {
   DriverFixture() { Restart(); }
 
   void Restart(Scenario scenario = TestScenario()) {
-    driver = std::make_unique<Driver>(std::move(scenario), output, records, link_keys);
+    scripted = std::make_unique<ScriptedDriver>(std::move(scenario), output, records, link_keys);
+    driver = &scripted->core();
     driver->ChannelOpened();
   }
 
-  // The answers that follow the bytes at once.
+  // The answers that follow the bytes at once, the radio's included: the shell runs what fell due
+  // after every event.
   std::vector<Bytes> Send(std::string_view hex) {
     output.to_program.clear();
     driver->FromProgram(Hex(hex));
+    driver->AdvanceTo(driver->now());
     return output.to_program;
   }
   // The messages that become due when the clock moves on by `ms`.
@@ -112,20 +76,17 @@ class DriverFixture {
   std::vector<Bytes> Ctl(std::vector<std::string> words) {
     output.to_program.clear();
     const CtlParse parse = ParseCtlCommand(words);
-    last_reply = parse.command ? driver->Execute(*parse.command) : CtlReply{false, parse.error};
+    last_reply = parse.command ? scripted->Execute(*parse.command) : CtlReply{false, parse.error};
+    driver->AdvanceTo(driver->now());
     return output.to_program;
   }
 
   RecordingOutput output;
   ListedRecords records;
   FakeLinkKeys link_keys;
-  std::unique_ptr<Driver> driver;
+  std::unique_ptr<ScriptedDriver> scripted;
+  Driver* driver = nullptr;
   CtlReply last_reply;
 };
-
-// The opcode of a whole message.
-inline std::uint16_t OpcodeOf(const Bytes& message) {
-  return static_cast<std::uint16_t>((message.at(0) << 8) | message.at(1));
-}
 
 }  // namespace vornik::sim::testing

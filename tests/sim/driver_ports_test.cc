@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "sim/driver_fixture.h"
-#include "sim/driver_requests.h"
+#include "driver/driver_requests.h"
 #include "platform/param_name.h"
+#include "sim/driver_fixture.h"
 
 namespace vornik::sim::testing {
 namespace {
@@ -99,6 +99,7 @@ TEST_F(DriverPortsTest, AnAuthenticatedPortAsksForThePinFirst) {
   Control(kRenumeratePorts);
   output.to_program.clear();
   driver->PortOpened(Port("COM5"));
+  driver->AdvanceTo(driver->now());
   EXPECT_THAT(output.to_program,
               ElementsAre(Hex("03 EE 00 01 01"), Hex(std::string("03 F0 00 06 ") + kPhoneHex)));
   Send(std::string("00 06 00 18 01 ") + kPhoneHex +

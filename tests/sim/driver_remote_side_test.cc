@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "driver/driver_requests.h"
 #include "sim/driver_fixture.h"
-#include "sim/driver_requests.h"
 
 namespace vornik::sim::testing {
 namespace {
@@ -390,11 +390,11 @@ TEST_F(DriverRemoteSideTest, TheTimelinePlaysOnTheVirtualClock) {
   EXPECT_EQ(Bytes(named[0].begin() + 13, named[0].begin() + 26),
             Hex("41 6E 6E 61 27 73 20 48 61 6E 64 79 00"));
   EXPECT_THAT(AdvanceBy(1700), ElementsAre(Hex(Phone("03 F7 00 08 00 07"))));
-  EXPECT_EQ(driver->context().FindDevice(kPhone)->class_of_device,
+  EXPECT_EQ(scripted->context().FindDevice(kPhone)->class_of_device,
             (std::array<std::uint8_t, 3>{0x0C, 0x02, 0x5A}));
   EXPECT_THAT(AdvanceBy(1000), ElementsAre(Hex("03 EE 00 01 01")));
   AdvanceBy(4000);
-  EXPECT_FALSE(driver->context().Reachable(driver->context().FindDevice(kPhone)));
+  EXPECT_FALSE(scripted->context().Reachable(scripted->context().FindDevice(kPhone)));
   Ctl({"state"});
   EXPECT_THAT(last_reply.text, HasSubstr("timeline: 6000 ms close COM3: COM3 is not offered"));
 }

@@ -114,7 +114,7 @@ class KolvoSimProcessTest : public ::testing::Test {
   void SetUp() override {
     ::setenv("VORNIK_WINDOWS", "2000", 1);
     // The own service on COM8, as the program would have stored it.
-    std::ifstream fixture(std::string(SIM_FIXTURES) + "/own_service_com8_nt.reg", std::ios::binary);
+    std::ifstream fixture(std::string(DRIVER_FIXTURES) + "/own_service_com8_nt.reg", std::ios::binary);
     std::stringstream text;
     text << fixture.rdbuf();
     RegFileError error;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "driver/driver_context.h"
 #include "link/async_comm.h"
 #include "link/c99_sender.h"
 #include "link/read_c99.h"
@@ -33,7 +34,6 @@
 #include "sdp/uuid.h"
 #include "sim/ctl_command.h"
 #include "sim/default_scenario.h"
-#include "sim/driver_context.h"
 #include "sim/scenario_parser.h"
 #include "ui/fake_ui_services.h"
 

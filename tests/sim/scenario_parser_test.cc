@@ -7,10 +7,17 @@
 #include <cctype>
 #include <string>
 
+#include "driver/radio_forms.h"
 #include "sim/default_scenario.h"
-#include "sim/radio_forms.h"
 
 namespace vornik::sim {
+
+using driver::AddressText;
+using driver::BD_ADDR;
+using driver::IsHcrpService;
+using driver::kBluetoothBaseUuid;
+using driver::kServiceTypeHcrp;
+using driver::kServiceTypeUnknown;
 namespace {
 
 using ::testing::HasSubstr;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "driver/port_name.h"
+
+namespace vornik::driver {
+
+// Where the driver's actions leave the core: the I/O shell of the simulator or the bridge, a
+// recording fake in tests. Called on the core's thread, synchronously, in the order of events.
+class DriverOutput {
+ public:
+  virtual ~DriverOutput() = default;
+
+  // One whole C99 message for the program on COM99.
+  virtual void ToProgram(std::span<const std::uint8_t> message) = 0;
+  // One whole C99 message that came from the program, before the driver acts on it.
+  virtual void FromProgram(std::span<const std::uint8_t> message) { (void)message; }
+  // Bytes from the remote side for the application on a virtual port.
+  virtual void ToPort(const PortName& port, std::span<const std::uint8_t> bytes) = 0;
+  // Fires callback `number` (1 to 6) of the helper library; `open_flag` goes with callback 3.
+  // False when no program is registered with the library.
+  virtual bool FireCallback(std::uint8_t number, bool open_flag) = 0;
+};
+
+}  // namespace vornik::driver

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "driver/port_record.h"
+#include "driver/virtual_port.h"
+
+namespace vornik::driver {
+
+// The virtual ports the driver offers, one per port record, in record order.
+class PortBank {
+ public:
+  PortBank(DriverContext& context, StackActivity& stack, PairingDesk& pairing)
+      : context_(context), stack_(stack), pairing_(pairing) {}
+
+  // Takes a fresh reading of the records: a port whose record did not change keeps its state;
+  // one whose record changed starts over (and connects again when it is open); ports without a
+  // record are withdrawn.
+  void Renumerate(std::vector<PortRecord> records);
+  void WithdrawAll() { ports_.clear(); }
+
+  std::vector<PortName> Offered() const;
+  VirtualPort* Find(const PortName& port);
+  const std::vector<std::unique_ptr<VirtualPort>>& ports() const { return ports_; }
+
+  // Every connected port to the device loses its link; the number of such ports.
+  int LoseLink(const BD_ADDR& address);
+
+  // The GET_VCOM_STATUS answer: count, driver time, then one entry for the channel and one per
+  // port, as many as fit `capacity`.
+  std::vector<std::uint8_t> Status(bool channel_open, std::uint32_t capacity) const;
+
+ private:
+  DriverContext& context_;
+  StackActivity& stack_;
+  PairingDesk& pairing_;
+  std::vector<std::unique_ptr<VirtualPort>> ports_;
+};
+
+inline constexpr std::size_t kPortStatusEntrySize = 32;
+
+}  // namespace vornik::driver

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "driver/link_key_store.h"
+#include "driver/radio_forms.h"
+#include "driver/virtual_timers.h"
+
+namespace vornik::driver {
+
+// A remote device as an inquiry finds it: what the Inquiry Result event carries.
+struct FoundDevice {
+  BD_ADDR address{};  // HCI byte order
+  std::uint8_t page_scan_repetition_mode = 1;
+  std::uint8_t page_scan_period_mode = 0;
+  std::uint8_t page_scan_mode = 0;
+  std::array<std::uint8_t, 3> class_of_device{};  // least significant byte first
+  std::uint16_t clock_offset = 0;
+};
+
+// Service types of the service-found message.
+inline constexpr std::uint16_t kServiceTypeUnknown = 0;
+inline constexpr std::uint16_t kServiceTypeRfcomm = 1;
+inline constexpr std::uint16_t kServiceTypeHcrp = 2;
+inline constexpr std::uint16_t kServiceTypeObexPush = 3;
+inline constexpr std::uint16_t kServiceTypeScn = 4;
+
+// A service record as a service query reports it.
+struct ServiceRecord {
+  std::uint32_t handle = 0;
+  Uuid uuid{};
+  std::uint16_t psm = 0;
+  std::uint16_t type = kServiceTypeUnknown;
+  std::string name;  // UTF-8, like the two texts below
+  std::string description;
+  std::string provider;
+  std::uint8_t scn = 0;  // types 1, 3 and 4
+  // Type 2 (Hardcopy Cable Replacement): the three channel PSMs and three further texts.
+  std::uint16_t data_psm = 0;
+  std::uint16_t control_psm = 0;
+  std::uint16_t notification_psm = 0;
+  std::array<std::string, 3> hcrp_texts;
+  std::uint32_t formats = 0;  // type 3: supported formats bit mask
+};
+
+// What the adapter's own controller tells about itself.
+struct LocalRadio {
+  BD_ADDR address{};
+  std::array<std::uint8_t, 8> features{};  // LMP feature bytes
+  std::string revision;                    // answer of the vendor revision command
+  std::string firmware;                    // firmware version, as the adapter reports it
+};
+
+// How the radio answers searches and name requests. Calls come on the core's thread, after the
+// request that caused them has returned.
+class DiscoveryListener {
+ public:
+  // Devices that answered the running inquiry together; each device once per inquiry.
+  virtual void DevicesFound(std::span<const FoundDevice> devices) = 0;
+  // The inquiry ran its full length; not called after CancelInquiry.
+  virtual void InquiryEnded() = 0;
+  // The end of a remote name request: `status` is an HCI status, `name` UTF-8 and empty unless
+  // the status is success.
+  virtual void NameResolved(const BD_ADDR& address, std::uint8_t status,
+                            const std::string& name) = 0;
+
+ protected:
+  ~DiscoveryListener() = default;
+};
+
+// The end of a service query.
+struct ServiceAnswer {
+  std::uint16_t status = 0;             // 0: success; an HCI or SDP status otherwise
+  std::optional<std::string> name;      // the device's name, UTF-8, when the device answered at all
+  std::vector<ServiceRecord> services;  // empty unless the status is success
+};
+
+// How the radio answers service queries, on the core's thread, after the query has returned.
+class ServiceListener {
+ public:
+  virtual void ServicesFound(const BD_ADDR& address, const ServiceAnswer& answer) = 0;
+
+ protected:
+  ~ServiceListener() = default;
+};
+
+// How the radio pairs: it asks for the PIN of a link that needs one, and tells how pairing ended.
+// Calls come on the core's thread, never from inside the radio call that caused them.
+class PairingListener {
+ public:
+  // A link to `address` needs a PIN (the core's Pair, a link that the remote side or the radio
+  // wants authenticated, or a pairing the remote device began): the radio waits for AnswerPin.
+  virtual void PinRequested(const BD_ADDR& address) = 0;
+  // Pairing with `address` ended: kHciSuccess with the new link key and the device's name (UTF-8,
+  // empty when unknown); kHciAuthenticationFailure when the PINs differ; kHciPinMissing when no
+  // PIN was given.
+  virtual void PairingEnded(const BD_ADDR& address, std::uint8_t status, const LinkKey& key,
+                            const std::string& name) = 0;
+
+ protected:
+  ~PairingListener() = default;
+};
+
+// The radio under the driver core: the scripted one of the simulator, or a bridge to a real
+// adapter. The core keeps the protocol (HCI events, limits, failures asked for by tests, the link
+// keys, the program's answers); the radio only knows its own facts and finds devices, their names
+// and their services, and pairs with them.
+class Radio {
+ public:
+  virtual ~Radio() = default;
+
+  virtual const LocalRadio& Local() const = 0;
+
+  // Answers go to the listeners, which outlive the radio.
+  virtual void Attach(DiscoveryListener& listener) = 0;
+  virtual void Attach(ServiceListener& listener) = 0;
+  virtual void Attach(PairingListener& listener) = 0;
+
+  // Searches for `duration` ms of the core's clock; at most one inquiry runs at a time.
+  virtual void StartInquiry(VirtualMs duration) = 0;
+  // Ends the running inquiry without InquiryEnded; harmless when none runs.
+  virtual void CancelInquiry() = 0;
+  // Asks a device for its name; several requests may run at once.
+  virtual void RequestName(const BD_ADDR& address) = 0;
+  // Connects to a device and reads its service records; one query at a time.
+  virtual void QueryServices(const BD_ADDR& address) = 0;
+  // Pairs with a device that is not paired yet: PinRequested, then PairingEnded.
+  virtual void Pair(const BD_ADDR& address) = 0;
+  // The answer to PinRequested: the PIN as UTF-8 text, or none when the program refused or did not
+  // answer. An answer that no request waits for is ignored.
+  virtual void AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) = 0;
+  // Drops the running inquiry, every pending name request, the running service query and every
+  // pairing, without answers.
+  virtual void Reset() = 0;
+};
+
+}  // namespace vornik::driver

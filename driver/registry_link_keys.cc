@@ -1,0 +1,46 @@
+#include "driver/registry_link_keys.h"
+
+#include "driver/radio_forms.h"
+
+#include <vector>
+
+namespace vornik::driver {
+namespace {
+
+constexpr char kNtSecurityKey[] = "\\SYSTEM\\CurrentControlSet\\Services\\Kolvo\\Security";
+constexpr char k9xSecurityKey[] = "\\Enum\\BLUETOOTH\\Security";
+
+}  // namespace
+
+RegistryLinkKeys::RegistryLinkKeys(Registry& registry, bool nt_family, const BD_ADDR& local)
+    : registry_(registry),
+      local_key_(std::string(nt_family ? kNtSecurityKey : k9xSecurityKey) + "\\" +
+                 AddressText(local)) {}
+
+std::string RegistryLinkKeys::KeyPath(const BD_ADDR& remote) const {
+  return local_key_ + "\\" + AddressText(remote);
+}
+
+bool RegistryLinkKeys::HasLinkKey(const BD_ADDR& remote) {
+  RegKey key;
+  if (key.Open(registry_, RegRoot::HKEY_LOCAL_MACHINE, KeyPath(remote)) != kErrorSuccess) {
+    return false;
+  }
+  RegValue value;
+  return key.ReadValue("LinkKey", &value) == kErrorSuccess;
+}
+
+void RegistryLinkKeys::StoreLinkKey(const BD_ADDR& remote, const LinkKey& key,
+                                    std::string_view name) {
+  const std::string path = KeyPath(remote);
+  std::vector<RegEdit> edits = {{RegEdit::Op::kSetValue, RegRoot::HKEY_LOCAL_MACHINE, path,
+                                 "LinkKey", RegValue::Binary(key)}};
+  if (!name.empty()) {
+    edits.push_back({RegEdit::Op::kSetValue, RegRoot::HKEY_LOCAL_MACHINE, path, "DeviceName",
+                     RegValue::Text(name)});
+  }
+  // A registry that refuses the write leaves the device unpaired: it is asked again next time.
+  registry_.Apply(edits);
+}
+
+}  // namespace vornik::driver

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/driver_output.h"
+#include "driver/link_key_store.h"
+#include "driver/port_record.h"
+#include "link/hex_bytes.h"
+
+namespace vornik::driver::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+using ::vornik::testing::Hex;
+
+// Records what the driver sends: the messages to the program, the bytes to each port, the
+// library callbacks.
+class RecordingOutput final : public DriverOutput {
+ public:
+  void ToProgram(std::span<const std::uint8_t> message) override {
+    to_program.emplace_back(message.begin(), message.end());
+  }
+  void ToPort(const PortName& port, std::span<const std::uint8_t> bytes) override {
+    Bytes& sink = to_port[port.Text()];
+    sink.insert(sink.end(), bytes.begin(), bytes.end());
+  }
+  bool FireCallback(std::uint8_t number, bool open_flag) override {
+    callbacks.push_back({number, open_flag});
+    return library_present;
+  }
+
+  std::vector<Bytes> to_program;
+  std::map<std::string, Bytes> to_port;
+  std::vector<std::pair<std::uint8_t, bool>> callbacks;
+  bool library_present = true;
+};
+
+class ListedRecords final : public PortRecordSource {
+ public:
+  std::vector<PortRecord> ReadPortRecords() override { return records; }
+  std::vector<PortRecord> records;
+};
+
+// Link keys in memory; a test deletes one as the program deletes a pairing.
+class FakeLinkKeys final : public LinkKeyStore {
+ public:
+  bool HasLinkKey(const BD_ADDR& remote) override { return keys.contains(remote); }
+  void StoreLinkKey(const BD_ADDR& remote, const LinkKey& key, std::string_view name) override {
+    keys[remote] = key;
+    names[remote] = std::string(name);
+  }
+  std::map<BD_ADDR, LinkKey> keys;
+  std::map<BD_ADDR, std::string> names;
+};
+
+// The opcode of a whole message.
+inline std::uint16_t OpcodeOf(const Bytes& message) {
+  return static_cast<std::uint16_t>((message.at(0) << 8) | message.at(1));
+}
+
+}  // namespace vornik::driver::testing

@@ -1,0 +1,254 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/driver_context.h"
+#include "driver/driver_doubles.h"
+#include "driver/hci_controller.h"
+#include "driver/pairing_desk.h"
+#include "driver/radio.h"
+#include "driver/sdp_server.h"
+#include "driver/stack_activity.h"
+
+namespace vornik::driver::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// A radio that only records what the core asks and answers when the test says so.
+class FakeRadio final : public Radio {
+ public:
+  const LocalRadio& Local() const override { return local; }
+  void Attach(DiscoveryListener& listener) override { this->listener = &listener; }
+  void Attach(ServiceListener& listener) override { service_listener = &listener; }
+  void Attach(PairingListener& listener) override { pairing_listener = &listener; }
+  void StartInquiry(VirtualMs duration) override { inquiry_ms = duration; }
+  void CancelInquiry() override { ++inquiry_cancels; }
+  void RequestName(const BD_ADDR& address) override { names_asked.push_back(address); }
+  void QueryServices(const BD_ADDR& address) override { queries.push_back(address); }
+  void Pair(const BD_ADDR& address) override { pairings_asked.push_back(address); }
+  void AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) override {
+    pin_answers.emplace_back(address, pin);
+  }
+  void Reset() override {}
+
+  LocalRadio local{.address = {0x21, 0x7B, 0xA3, 0x60, 0x10, 0x00},
+                   .features = {1, 2, 3, 4, 5, 6, 7, 8},
+                   .revision = "Brücke 2",
+                   .firmware = "2.0"};
+  DiscoveryListener* listener = nullptr;
+  std::optional<VirtualMs> inquiry_ms;
+  unsigned inquiry_cancels = 0;
+  std::vector<BD_ADDR> names_asked;
+  ServiceListener* service_listener = nullptr;
+  std::vector<BD_ADDR> queries;
+  PairingListener* pairing_listener = nullptr;
+  std::vector<BD_ADDR> pairings_asked;
+  std::vector<std::pair<BD_ADDR, std::optional<std::string>>> pin_answers;
+};
+
+constexpr FoundDevice kFirst{
+    .address = {1, 2, 3, 4, 5, 6}, .class_of_device = {0x04, 0x02, 0x52}, .clock_offset = 0x1234};
+constexpr FoundDevice kSecond{.address = {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6},
+                              .page_scan_repetition_mode = 2,
+                              .class_of_device = {0x00, 0x01, 0x00}};
+
+constexpr BD_ADDR kPrinter = {6, 5, 4, 3, 2, 1};
+
+// The HCI controller and the service discovery over a radio that is not the scenario's: empty
+// settings prove that the adapter's facts, inquiries, names and services come from the radio
+// alone.
+class FakeRadioTest : public ::testing::Test {
+ protected:
+  std::vector<Bytes> Hci(std::uint16_t opcode, std::vector<std::uint8_t> parameters) {
+    output.to_program.clear();
+    EXPECT_EQ(hci.Handle(opcode, parameters), HciController::Verdict::kTaken);
+    return Taken();
+  }
+  std::vector<Bytes> Taken() {
+    std::vector<Bytes> sent = std::move(output.to_program);
+    output.to_program.clear();
+    return sent;
+  }
+
+  RecordingOutput output;
+  DriverContext context{DriverSettings{}, {}, output};
+  FakeRadio radio;
+  HciController hci{context, radio};
+  StackActivity stack{context};
+  SdpServer sdp{context, stack, radio};
+  FakeLinkKeys keys;
+  PairingDesk pairing{context, keys, radio};
+};
+
+TEST_F(FakeRadioTest, InquiryReportsWhatTheRadioFindsAndEndsWhenTheRadioDoes) {
+  EXPECT_THAT(Hci(kHciInquiry, {0x33, 0x8B, 0x9E, 0x02, 0x00}),
+              ElementsAre(Hex("03 ED 00 06 0F 04 00 01 01 04")));
+  EXPECT_EQ(radio.inquiry_ms, 2 * 1280u);
+  ASSERT_NE(radio.listener, nullptr);
+
+  const FoundDevice found[] = {kFirst, kSecond};
+  radio.listener->DevicesFound(found);
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 ED 00 1F 02 1D 02 "
+                                       "01 02 03 04 05 06 01 00 00 04 02 52 34 12 "
+                                       "A1 A2 A3 A4 A5 A6 02 00 00 00 01 00 00 00")));
+  EXPECT_TRUE(hci.InquiryRunning());
+  radio.listener->InquiryEnded();
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 ED 00 03 01 01 00")));
+  EXPECT_FALSE(hci.InquiryRunning());
+  // Late answers of a finished inquiry reach nobody.
+  radio.listener->DevicesFound(found);
+  EXPECT_THAT(Taken(), IsEmpty());
+}
+
+TEST_F(FakeRadioTest, InquiryWithALimitStopsTheRadioAtTheLimit) {
+  Hci(kHciInquiry, {0x33, 0x8B, 0x9E, 0x05, 0x01});
+  const FoundDevice found[] = {kSecond, kFirst};
+  radio.listener->DevicesFound(found);
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 ED 00 11 02 0F 01 "
+                                       "A1 A2 A3 A4 A5 A6 02 00 00 00 01 00 00 00"),
+                                   Hex("03 ED 00 03 01 01 00")));
+  EXPECT_EQ(radio.inquiry_cancels, 1u);
+  EXPECT_FALSE(hci.InquiryRunning());
+}
+
+TEST_F(FakeRadioTest, CancellingAnInquiryStopsTheRadioWithoutACompleteEvent) {
+  Hci(kHciInquiry, {0x33, 0x8B, 0x9E, 0x05, 0x00});
+  EXPECT_THAT(Hci(kHciInquiryCancel, {}), ElementsAre(Hex("03 ED 00 06 0E 04 01 02 04 00")));
+  EXPECT_EQ(radio.inquiry_cancels, 1u);
+  radio.listener->InquiryEnded();
+  EXPECT_THAT(Taken(), IsEmpty());
+}
+
+TEST_F(FakeRadioTest, NameRequestsGoToTheRadioAndItsAnswersToTheProgram) {
+  EXPECT_THAT(Hci(kHciRemoteNameRequest, {6, 5, 4, 3, 2, 1, 0x01, 0x00, 0x00, 0x00}),
+              ElementsAre(Hex("03 ED 00 06 0F 04 00 01 19 04")));
+  EXPECT_THAT(radio.names_asked, ElementsAre(kPrinter));
+  radio.listener->NameResolved(kPrinter, kHciSuccess, "Drucker");
+  const std::vector<Bytes> named = Taken();
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(Bytes(named[0].begin(), named[0].begin() + 20),
+            Hex("03 ED 01 01 07 FF 00 06 05 04 03 02 01 44 72 75 63 6B 65 72"));
+}
+
+TEST_F(FakeRadioTest, TheLocalAdapterDescribesItselfThroughTheRadio) {
+  EXPECT_THAT(Hci(0x1009, {}), ElementsAre(Hex("03 ED 00 0C 0E 0A 01 09 10 00 21 7B A3 60 10 00")));
+  EXPECT_THAT(Hci(0x1003, {}),
+              ElementsAre(Hex("03 ED 00 0E 0E 0C 01 03 10 00 01 02 03 04 05 06 07 08")));
+  EXPECT_THAT(Hci(0xFC0F, {}),
+              ElementsAre(Hex("03 ED 00 10 0E 0E 01 0F FC 00 42 72 C3 BC 63 6B 65 20 32 00")));
+}
+
+// The service query's payload for the printer; `with_name`: its last byte asks for the name.
+std::vector<std::uint8_t> QueryPrinter(bool with_name) {
+  std::vector<std::uint8_t> payload(23, 0);
+  std::copy(kPrinter.begin(), kPrinter.end(), payload.begin());
+  payload[22] = with_name ? 1 : 0;
+  return payload;
+}
+
+TEST_F(FakeRadioTest, ServiceQueryReportsTheRadiosRecordsWithTheNameAndTheStatus) {
+  sdp.Request(QueryPrinter(true));
+  EXPECT_THAT(radio.queries, ElementsAre(kPrinter));
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 EE 00 01 01")));
+  ServiceRecord print;
+  print.uuid = {0x00, 0x00, 0x11, 0x01};
+  print.type = kServiceTypeRfcomm;
+  print.scn = 3;
+  print.name = "SPP";
+  radio.service_listener->ServicesFound(kPrinter,
+                                        {.status = 0, .name = "Drucker", .services = {print}});
+  const std::vector<Bytes> answers = Taken();
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(Bytes(answers[0].begin(), answers[0].begin() + 20),
+            Hex("03 ED 01 01 07 FF 00 06 05 04 03 02 01 44 72 75 63 6B 65 72"));
+  EXPECT_EQ(answers[1], ServiceFound(kPrinter, print));
+  EXPECT_EQ(answers[2], Hex("04 01 00 0C 00 00 00 00 06 05 04 03 02 01 00 00"));
+  EXPECT_EQ(answers[3], Hex("03 EE 00 01 00"));
+}
+
+TEST_F(FakeRadioTest, ServiceQueryThatTheDeviceDoesNotAnswerEndsWithTheRadiosStatusOnly) {
+  sdp.Request(QueryPrinter(true));
+  Taken();
+  radio.service_listener->ServicesFound(
+      kPrinter, {.status = kHciPageTimeout, .name = std::nullopt, .services = {}});
+  EXPECT_THAT(Taken(), ElementsAre(Hex("04 01 00 0C 00 00 00 00 06 05 04 03 02 01 00 04"),
+                                   Hex("03 EE 00 01 00")));
+  // A second query waits for no earlier one.
+  sdp.Request(QueryPrinter(false));
+  EXPECT_THAT(radio.queries, ElementsAre(kPrinter, kPrinter));
+}
+
+// The program's PIN reply: given or refused, the printer's address, the PIN bytes in a 17-byte field.
+std::vector<std::uint8_t> PinReply(bool given, std::vector<std::uint8_t> pin) {
+  std::vector<std::uint8_t> payload(24, 0);
+  payload[0] = given ? 1 : 0;
+  std::copy(kPrinter.begin(), kPrinter.end(), payload.begin() + 1);
+  std::copy(pin.begin(), pin.end(), payload.begin() + 7);
+  return payload;
+}
+
+constexpr LinkKey kKey = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+TEST_F(FakeRadioTest, APinTheRadioAsksForGoesToTheProgramAndItsReplyBackAsUtf8) {
+  radio.pairing_listener->PinRequested(kPrinter);
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 F0 00 06 06 05 04 03 02 01")));
+  // "Bär1" as the program types it, in Windows-1252.
+  pairing.OnPinReply(PinReply(true, {0x42, 0xE4, 0x72, 0x31}));
+  EXPECT_THAT(radio.pin_answers, ElementsAre(std::pair(kPrinter, std::optional<std::string>(
+                                                                     "B\xC3\xA4r1"))));
+  radio.pairing_listener->PairingEnded(kPrinter, kHciSuccess, kKey, "Drucker");
+  EXPECT_EQ(keys.keys[kPrinter], kKey);
+  EXPECT_EQ(keys.names[kPrinter], "Drucker");
+  EXPECT_TRUE(pairing.IsPaired(kPrinter));
+}
+
+TEST_F(FakeRadioTest, AnOutgoingLinkPairsThroughTheRadioAndLearnsHowItEnded) {
+  std::vector<PinOutcome> outcomes;
+  pairing.Authenticate(kPrinter, [&](PinOutcome outcome) { outcomes.push_back(outcome); });
+  EXPECT_THAT(radio.pairings_asked, ElementsAre(kPrinter));
+  radio.pairing_listener->PinRequested(kPrinter);
+  pairing.OnPinReply(PinReply(false, {}));
+  EXPECT_THAT(radio.pin_answers, ElementsAre(std::pair(kPrinter, std::optional<std::string>())));
+  EXPECT_THAT(outcomes, IsEmpty());
+  radio.pairing_listener->PairingEnded(kPrinter, kHciPinMissing, {}, "");
+  EXPECT_THAT(outcomes, ElementsAre(PinOutcome::kRefused));
+  EXPECT_FALSE(pairing.IsPaired(kPrinter));
+
+  // Paired since: the next link is authenticated without the radio.
+  keys.keys[kPrinter] = kKey;
+  pairing.Authenticate(kPrinter, [&](PinOutcome outcome) { outcomes.push_back(outcome); });
+  EXPECT_THAT(outcomes, ElementsAre(PinOutcome::kRefused, PinOutcome::kPaired));
+  EXPECT_THAT(radio.pairings_asked, ElementsAre(kPrinter));
+}
+
+TEST_F(FakeRadioTest, AnIncomingPairingIsAnsweredWithTheAdaptersPinWithoutTheProgram) {
+  context.adapter().pin = "4711";
+  std::vector<PinOutcome> outcomes;
+  pairing.AuthenticateIncoming(kPrinter, [&](PinOutcome outcome) { outcomes.push_back(outcome); });
+  radio.pairing_listener->PinRequested(kPrinter);
+  EXPECT_THAT(Taken(), IsEmpty());
+  EXPECT_THAT(radio.pin_answers, ElementsAre(std::pair(kPrinter, std::optional<std::string>("4711"))));
+  radio.pairing_listener->PairingEnded(kPrinter, kHciAuthenticationFailure, {}, "");
+  EXPECT_THAT(outcomes, ElementsAre(PinOutcome::kWrongPin));
+}
+
+TEST_F(FakeRadioTest, APinRequestTheProgramLeavesOpenIsAnsweredWithoutAPinAfterTheTimeOut) {
+  radio.pairing_listener->PinRequested(kPrinter);
+  context.AdvanceTo(context.settings().request_timeout_ms - 1);
+  EXPECT_THAT(radio.pin_answers, IsEmpty());
+  context.AdvanceTo(context.settings().request_timeout_ms);
+  EXPECT_THAT(radio.pin_answers, ElementsAre(std::pair(kPrinter, std::optional<std::string>())));
+  // A reply after the time-out reaches the radio no more.
+  pairing.OnPinReply(PinReply(true, {0x31}));
+  EXPECT_EQ(radio.pin_answers.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vornik::driver::testing
