@@ -4,10 +4,10 @@
 
 namespace vornik::bluez {
 
-std::optional<sim::BD_ADDR> ParseBluezAddress(std::string_view text) {
+std::optional<driver::BD_ADDR> ParseBluezAddress(std::string_view text) {
   constexpr std::size_t kLength = 17;  // six pairs of hex digits and five colons
   if (text.size() != kLength) return std::nullopt;
-  sim::BD_ADDR address{};
+  driver::BD_ADDR address{};
   for (std::size_t i = 0; i < address.size(); ++i) {
     const std::size_t at = i * 3;
     if (i > 0 && text[at - 1] != ':') return std::nullopt;

@@ -87,7 +87,7 @@ void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& p
   adapter_->finishRegistration();
   facts_ = AdapterFacts{};
   if (const auto address = Get<std::string>(properties, "Address")) {
-    facts_.address = ParseBluezAddress(*address).value_or(sim::BD_ADDR{});
+    facts_.address = ParseBluezAddress(*address).value_or(driver::BD_ADDR{});
   }
   facts_.alias = Get<std::string>(properties, "Alias").value_or("");
   facts_.device_class = Get<std::uint32_t>(properties, "Class").value_or(0);
@@ -97,7 +97,7 @@ void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& p
 void DbusAdapterClient::ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces) {
   const bool device = std::find(interfaces.begin(), interfaces.end(), kDeviceInterface) != interfaces.end();
   if (const auto known = devices_.find(path); device && known != devices_.end()) {
-    const sim::BD_ADDR address = known->second.address;
+    const driver::BD_ADDR address = known->second.address;
     devices_.erase(known);
     if (observer_ != nullptr) observer_->DeviceRemoved(address);
   }
@@ -137,7 +137,7 @@ std::optional<AdapterFacts> DbusAdapterClient::Facts() const {
   return facts_;
 }
 
-std::optional<BluezDevice> DbusAdapterClient::Device(const sim::BD_ADDR& address) const {
+std::optional<BluezDevice> DbusAdapterClient::Device(const driver::BD_ADDR& address) const {
   for (const auto& [path, device] : devices_) {
     if (device.address == address) return device;
   }

@@ -23,7 +23,7 @@ class DbusAdapterClient final : public AdapterClient {
 
   void SetObserver(AdapterObserver& observer) override { observer_ = &observer; }
   std::optional<AdapterFacts> Facts() const override;
-  std::optional<BluezDevice> Device(const sim::BD_ADDR& address) const override;
+  std::optional<BluezDevice> Device(const driver::BD_ADDR& address) const override;
   void StartDiscovery(std::function<void(bool started)> done) override;
   void StopDiscovery() override;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/radio_forms.h"
+#include "driver/radio_forms.h"
 
 namespace vornik::bluez {
 namespace {
@@ -115,7 +115,7 @@ std::optional<std::uint32_t> DataElement::Unsigned(std::size_t max_width) const 
 
 std::optional<std::array<std::uint8_t, 16>> DataElement::Uuid128() const {
   if (type != DataElementType::kUuid) return std::nullopt;
-  std::array<std::uint8_t, 16> uuid = sim::kBluetoothBaseUuid;
+  std::array<std::uint8_t, 16> uuid = driver::kBluetoothBaseUuid;
   if (bytes.size() == uuid.size()) {
     std::copy(bytes.begin(), bytes.end(), uuid.begin());
   } else {

@@ -46,7 +46,7 @@ SdpQuery::Step SdpQuery::Take(std::span<const std::uint8_t> answer) {
 
   const std::optional<DataElement> lists = ParseDataElement(attribute_lists_);
   if (!lists) return Failure(kSdpStatusMalformedAnswer);
-  std::optional<std::vector<sim::ServiceRecord>> records = ReadServiceRecords(*lists);
+  std::optional<std::vector<driver::ServiceRecord>> records = ReadServiceRecords(*lists);
   if (!records) return Failure(kSdpStatusMalformedAnswer);
   return SdpQueryResult{0, std::move(*records)};
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bluez/sdp_pdu.h"
-#include "sim/radio.h"
+#include "driver/radio.h"
 
 namespace vornik::bluez {
 
@@ -18,7 +18,7 @@ inline constexpr std::uint16_t kSdpStatusErrorAnswer = 0x0302;      // an SDP er
 // How a query ended: status 0 and the records, or a failure status and no records.
 struct SdpQueryResult {
   std::uint16_t status = 0;
-  std::vector<sim::ServiceRecord> records;
+  std::vector<driver::ServiceRecord> records;
 };
 
 // Reads every service record of a device that uses L2CAP, with all its attributes, through

@@ -52,10 +52,10 @@ const DataElement* Find(const Attributes& attributes, std::uint16_t id) {
 }
 
 // The 16-bit alias of a UUID on the base UUID, or nothing for any other UUID.
-std::optional<std::uint16_t> Alias16(const sim::Uuid& uuid) {
-  sim::Uuid rest = uuid;
+std::optional<std::uint16_t> Alias16(const driver::Uuid& uuid) {
+  driver::Uuid rest = uuid;
   rest[2] = rest[3] = 0;
-  if (rest != sim::kBluetoothBaseUuid) return std::nullopt;
+  if (rest != driver::kBluetoothBaseUuid) return std::nullopt;
   return static_cast<std::uint16_t>(uuid[2] << 8 | uuid[3]);
 }
 
@@ -155,7 +155,7 @@ std::uint32_t SupportedFormats(const DataElement* list) {
 }
 
 void ReadHcrpChannels(const ProtocolStack& primary, const std::vector<ProtocolStack>& additional,
-                      sim::ServiceRecord& record) {
+                      driver::ServiceRecord& record) {
   auto take = [&record](const ProtocolStack& stack) {
     if (!stack.above_l2cap) return;
     switch (*stack.above_l2cap) {
@@ -176,14 +176,14 @@ void ReadHcrpChannels(const ProtocolStack& primary, const std::vector<ProtocolSt
   for (const ProtocolStack& stack : additional) take(stack);
 }
 
-sim::ServiceRecord ReadRecord(const Attributes& attributes) {
-  sim::ServiceRecord record;
+driver::ServiceRecord ReadRecord(const Attributes& attributes) {
+  driver::ServiceRecord record;
   if (const DataElement* handle = Find(attributes, kServiceRecordHandle)) {
     record.handle = handle->Unsigned(4).value_or(0);
   }
   if (const DataElement* classes = Find(attributes, kServiceClassIdList);
       classes != nullptr && classes->IsSequence() && !classes->items.empty()) {
-    record.uuid = classes->items[0].Uuid128().value_or(sim::Uuid{});
+    record.uuid = classes->items[0].Uuid128().value_or(driver::Uuid{});
   }
   const Language language = PrimaryLanguage(Find(attributes, kLanguageBaseAttributeIdList));
   record.name = TextAttribute(attributes, language, kServiceNameOffset);
@@ -194,20 +194,20 @@ sim::ServiceRecord ReadRecord(const Attributes& attributes) {
   const ProtocolStack primary = descriptors ? ReadStack(*descriptors) : ProtocolStack{};
   const std::optional<std::uint16_t> service_class = Alias16(record.uuid);
   if (service_class && *service_class >= kFirstHcrpClass && *service_class <= kLastHcrpClass) {
-    record.type = sim::kServiceTypeHcrp;
+    record.type = driver::kServiceTypeHcrp;
     ReadHcrpChannels(primary, AdditionalStacks(Find(attributes, kAdditionalProtocolDescriptorLists)),
                      record);
   } else if (primary.rfcomm_channel != 0) {
     record.psm = primary.psm;
     record.scn = primary.rfcomm_channel;
     if (service_class == kObexObjectPush) {
-      record.type = sim::kServiceTypeObexPush;
+      record.type = driver::kServiceTypeObexPush;
       record.formats = SupportedFormats(Find(attributes, kSupportedFormatsList));
     } else {
-      record.type = sim::kServiceTypeRfcomm;
+      record.type = driver::kServiceTypeRfcomm;
     }
   } else {
-    record.type = sim::kServiceTypeUnknown;
+    record.type = driver::kServiceTypeUnknown;
     record.psm = primary.psm;
   }
   return record;
@@ -215,9 +215,9 @@ sim::ServiceRecord ReadRecord(const Attributes& attributes) {
 
 }  // namespace
 
-std::optional<std::vector<sim::ServiceRecord>> ReadServiceRecords(const DataElement& attribute_lists) {
+std::optional<std::vector<driver::ServiceRecord>> ReadServiceRecords(const DataElement& attribute_lists) {
   if (!attribute_lists.IsSequence()) return std::nullopt;
-  std::vector<sim::ServiceRecord> records;
+  std::vector<driver::ServiceRecord> records;
   for (const DataElement& record : attribute_lists.items) {
     const std::optional<Attributes> attributes = ReadAttributes(record);
     if (!attributes) return std::nullopt;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bluez/sdp_data_element.h"
-#include "sim/radio.h"
+#include "driver/radio.h"
 
 namespace vornik::bluez {
 
@@ -19,6 +19,6 @@ namespace vornik::bluez {
 //   Object Push), anything else unknown with its L2CAP PSM.
 // An attribute of an unexpected form is left out; a structure that is not attribute lists at all
 // refuses the whole answer.
-std::optional<std::vector<sim::ServiceRecord>> ReadServiceRecords(const DataElement& attribute_lists);
+std::optional<std::vector<driver::ServiceRecord>> ReadServiceRecords(const DataElement& attribute_lists);
 
 }  // namespace vornik::bluez

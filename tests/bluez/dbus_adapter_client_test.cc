@@ -16,11 +16,11 @@ namespace {
 class RecordingObserver final : public AdapterObserver {
  public:
   void DeviceSeen(const BluezDevice& device) override { seen.push_back(device); }
-  void DeviceRemoved(const sim::BD_ADDR& address) override { removed.push_back(address); }
+  void DeviceRemoved(const driver::BD_ADDR& address) override { removed.push_back(address); }
   void DiscoveringChanged(bool discovering) override { discovering_changes.push_back(discovering); }
 
   std::vector<BluezDevice> seen;
-  std::vector<sim::BD_ADDR> removed;
+  std::vector<driver::BD_ADDR> removed;
   std::vector<bool> discovering_changes;
 };
 
@@ -58,8 +58,8 @@ class DbusAdapterClientTest : public ::testing::Test {
   RecordingObserver observer_;
 };
 
-constexpr sim::BD_ADDR kHci0 = {0x05, 0x04, 0x03, 0x02, 0x01, 0x00};  // 00:01:02:03:04:05
-constexpr sim::BD_ADDR kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};  // 00:0A:3A:12:34:56
+constexpr driver::BD_ADDR kHci0 = {0x05, 0x04, 0x03, 0x02, 0x01, 0x00};  // 00:01:02:03:04:05
+constexpr driver::BD_ADDR kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};  // 00:0A:3A:12:34:56
 
 TEST_F(DbusAdapterClientTest, TellsTheFactsOfTheChosenAdapter) {
   daemon_.AddAdapter("hci0", "Kolvo");

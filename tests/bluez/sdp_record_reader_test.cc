@@ -11,14 +11,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-sim::Uuid Uuid16(std::uint16_t value) {
-  sim::Uuid uuid = sim::kBluetoothBaseUuid;
+driver::Uuid Uuid16(std::uint16_t value) {
+  driver::Uuid uuid = driver::kBluetoothBaseUuid;
   uuid[2] = static_cast<std::uint8_t>(value >> 8);
   uuid[3] = static_cast<std::uint8_t>(value);
   return uuid;
 }
 
-std::optional<std::vector<sim::ServiceRecord>> Read(const Bytes& bytes) {
+std::optional<std::vector<driver::ServiceRecord>> Read(const Bytes& bytes) {
   const std::optional<DataElement> lists = ParseDataElement(bytes);
   if (!lists) return std::nullopt;
   return ReadServiceRecords(*lists);
@@ -29,26 +29,26 @@ TEST(SdpRecordReaderTest, ReadsEachKindOfRecord) {
   ASSERT_TRUE(records.has_value());
   ASSERT_EQ(records->size(), 5u);
 
-  const sim::ServiceRecord& gps = (*records)[0];
+  const driver::ServiceRecord& gps = (*records)[0];
   EXPECT_EQ(gps.handle, 0x00010000u);
   EXPECT_EQ(gps.uuid, Uuid16(0x1101));
-  EXPECT_EQ(gps.type, sim::kServiceTypeRfcomm);
+  EXPECT_EQ(gps.type, driver::kServiceTypeRfcomm);
   EXPECT_EQ(gps.scn, 2);
   EXPECT_EQ(gps.psm, 0x0003);  // RFCOMM's own PSM, as the descriptor list gives none
   EXPECT_EQ(gps.name, "GPS Serial");
   EXPECT_EQ(gps.description, "");
   EXPECT_EQ(gps.provider, "");
 
-  const sim::ServiceRecord& push = (*records)[1];
+  const driver::ServiceRecord& push = (*records)[1];
   EXPECT_EQ(push.handle, 0x00010001u);
-  EXPECT_EQ(push.type, sim::kServiceTypeObexPush);
+  EXPECT_EQ(push.type, driver::kServiceTypeObexPush);
   EXPECT_EQ(push.scn, 9);
   EXPECT_EQ(push.formats, 0x01u | 0x02u | 0x20u);
   EXPECT_EQ(push.name, "Bl\xC3\xA4tter");  // ISO 8859-1 turned into UTF-8
 
-  const sim::ServiceRecord& printer = (*records)[2];
+  const driver::ServiceRecord& printer = (*records)[2];
   EXPECT_EQ(printer.uuid, Uuid16(0x1126));
-  EXPECT_EQ(printer.type, sim::kServiceTypeHcrp);
+  EXPECT_EQ(printer.type, driver::kServiceTypeHcrp);
   EXPECT_EQ(printer.psm, 0);
   EXPECT_EQ(printer.data_psm, 0x1001);
   EXPECT_EQ(printer.control_psm, 0x1003);
@@ -56,14 +56,14 @@ TEST(SdpRecordReaderTest, ReadsEachKindOfRecord) {
   EXPECT_EQ(printer.name, "Druck");
   EXPECT_EQ(printer.provider, "HP");
 
-  const sim::ServiceRecord& keyboard = (*records)[3];
-  EXPECT_EQ(keyboard.type, sim::kServiceTypeUnknown);
+  const driver::ServiceRecord& keyboard = (*records)[3];
+  EXPECT_EQ(keyboard.type, driver::kServiceTypeUnknown);
   EXPECT_EQ(keyboard.psm, 0x0011);
   EXPECT_EQ(keyboard.scn, 0);
 
-  const sim::ServiceRecord& own = (*records)[4];
-  EXPECT_EQ(own.uuid, sim::kOwnPrinterServiceUuid);
-  EXPECT_EQ(own.type, sim::kServiceTypeRfcomm);
+  const driver::ServiceRecord& own = (*records)[4];
+  EXPECT_EQ(own.uuid, driver::kOwnPrinterServiceUuid);
+  EXPECT_EQ(own.type, driver::kServiceTypeRfcomm);
   EXPECT_EQ(own.scn, 5);
   EXPECT_EQ(own.name, "");
   EXPECT_EQ(own.description, "LPT-GW");
@@ -98,8 +98,8 @@ TEST(SdpRecordReaderTest, AttributesOfAnUnexpectedFormAreLeftOut) {
   ASSERT_TRUE(records.has_value());
   ASSERT_EQ(records->size(), 1u);
   EXPECT_EQ((*records)[0].handle, 0u);
-  EXPECT_EQ((*records)[0].uuid, sim::Uuid{});
-  EXPECT_EQ((*records)[0].type, sim::kServiceTypeUnknown);
+  EXPECT_EQ((*records)[0].uuid, driver::Uuid{});
+  EXPECT_EQ((*records)[0].type, driver::kServiceTypeUnknown);
   EXPECT_EQ((*records)[0].name, "");
   EXPECT_EQ((*records)[0].description, "ok");
 }
@@ -116,7 +116,7 @@ TEST(SdpRecordReaderTest, TakesTheFirstStackOfAnAlternative) {
   const auto records = Read(OneRecord(record));
   ASSERT_TRUE(records.has_value());
   ASSERT_EQ(records->size(), 1u);
-  EXPECT_EQ((*records)[0].type, sim::kServiceTypeUnknown);
+  EXPECT_EQ((*records)[0].type, driver::kServiceTypeUnknown);
   EXPECT_EQ((*records)[0].scn, 0);
 }
 
