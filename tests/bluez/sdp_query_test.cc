@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "bluez/device_records.h"
+#include "bluez/piecewise_sdp_server.h"
 
 namespace vornik::bluez {
 namespace {
@@ -68,55 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"StateCut", {0x07, 0x00, 0x07, 0x00, 0x06, 0x00, 0x02, 0x35, 0x00, 0x02, 0xAA},
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A device's SDP server: hands out `lists` in pieces of `piece_size` bytes, its continuation state
-// the two-byte offset of the next piece, and checks that each request asks for what the first did
-// and hands its state back unchanged.
-class PiecewiseServer {
- public:
-  PiecewiseServer(Bytes lists, std::size_t piece_size)
-      : lists_(std::move(lists)), piece_size_(piece_size) {}
-
-  Bytes Answer(const Bytes& request) {
-    EXPECT_GE(request.size(), 20u);
-    if (request.size() < 20) return {};
-    const Bytes asked(request.begin() + 5, request.begin() + 19);
-    const Bytes first = ServiceSearchAttributeRequest({0, 0x0100, SdpQuery::kMaxAttributeBytesPerAnswer, {}});
-    EXPECT_EQ(asked, Bytes(first.begin() + 5, first.begin() + 19));
-    const Bytes state(request.begin() + 19, request.end());
-    EXPECT_EQ(state, expected_state_);
-
-    const std::size_t count = std::min(piece_size_, lists_.size() - offset_);
-    Bytes parameters = {static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)};
-    parameters.insert(parameters.end(), lists_.begin() + static_cast<std::ptrdiff_t>(offset_),
-                      lists_.begin() + static_cast<std::ptrdiff_t>(offset_ + count));
-    offset_ += count;
-    expected_state_ = {0};
-    if (offset_ < lists_.size()) {
-      expected_state_ = {2, static_cast<std::uint8_t>(offset_ >> 8),
-                         static_cast<std::uint8_t>(offset_)};
-    }
-    parameters.insert(parameters.end(), expected_state_.begin(), expected_state_.end());
-    ++answers_;
-    return Pdu(0x07, request, parameters);
-  }
-
-  static Bytes Pdu(std::uint8_t id, const Bytes& request, const Bytes& parameters) {
-    Bytes pdu = {id, request[1], request[2], static_cast<std::uint8_t>(parameters.size() >> 8),
-                 static_cast<std::uint8_t>(parameters.size())};
-    pdu.insert(pdu.end(), parameters.begin(), parameters.end());
-    return pdu;
-  }
-
-  int answers() const { return answers_; }
-
- private:
-  Bytes lists_;
-  std::size_t piece_size_;
-  std::size_t offset_ = 0;
-  Bytes expected_state_ = {0};
-  int answers_ = 0;
-};
 
 // Runs a whole query against `answer`, which may also answer something else than the server.
 SdpQueryResult RunQuery(const std::function<Bytes(const Bytes&)>& answer) {
