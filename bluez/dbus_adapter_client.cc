@@ -46,6 +46,11 @@ DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapte
       std::string("type='signal',sender='") + kService +
           "',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'",
       [this](sdbus::Message& message) { PropertiesChanged(message); });
+  owner_match_ = bus_.addMatch(
+      std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                  "member='NameOwnerChanged',arg0='") +
+          kService + "'",
+      [this](sdbus::Message& message) { OwnerChanged(message); });
   LoadObjects();
 }
 
@@ -95,6 +100,11 @@ void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& p
 }
 
 void DbusAdapterClient::ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces) {
+  const bool adapter = std::find(interfaces.begin(), interfaces.end(), kAdapterInterface) != interfaces.end();
+  if (adapter && adapter_path_ == path) {
+    ForgetAdapter();
+    return;
+  }
   const bool device = std::find(interfaces.begin(), interfaces.end(), kDeviceInterface) != interfaces.end();
   if (const auto known = devices_.find(path); device && known != devices_.end()) {
     const driver::BD_ADDR address = known->second.address;
@@ -125,6 +135,32 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
   if (interface != kDeviceInterface || known == devices_.end()) return;
   Update(known->second, changed);
   if (changed.contains("RSSI") && observer_ != nullptr) observer_->DeviceSeen(known->second);
+}
+
+void DbusAdapterClient::OwnerChanged(sdbus::Message& message) {
+  std::string name;
+  std::string old_owner;
+  std::string new_owner;
+  try {
+    message >> name >> old_owner >> new_owner;
+  } catch (const sdbus::Error&) {
+    return;
+  }
+  if (name != kService) return;
+  // A daemon that left took its objects along; one that arrived tells of them only when asked.
+  if (!old_owner.empty()) ForgetAdapter();
+  if (!new_owner.empty()) LoadObjects();
+}
+
+void DbusAdapterClient::ForgetAdapter() {
+  std::vector<driver::BD_ADDR> gone;
+  for (const auto& [path, device] : devices_) gone.push_back(device.address);
+  devices_.clear();
+  adapter_.reset();
+  adapter_path_.reset();
+  facts_ = AdapterFacts{};
+  if (observer_ == nullptr) return;
+  for (const driver::BD_ADDR& address : gone) observer_->DeviceRemoved(address);
 }
 
 bool DbusAdapterClient::IsOurDevice(const std::string& path) const {

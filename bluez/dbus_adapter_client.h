@@ -14,7 +14,9 @@ namespace vornik::bluez {
 // The adapter client over the daemon's D-Bus objects (org.bluez on the system bus), through
 // sdbus-c++ proxies on a connection whose loop the owner runs (BluezBus). The adapter is the one
 // named at construction ("hci0"), or the first the daemon has. Errors of the bus never leave the
-// client: a failed call reports failure, a missing daemon a missing adapter.
+// client: a failed call reports failure, a missing daemon a missing adapter. When the daemon
+// leaves the bus or the adapter is removed, the adapter and its devices are forgotten; a daemon
+// that comes back is read anew.
 class DbusAdapterClient final : public AdapterClient {
  public:
   // `bus` outlives the client.
@@ -35,6 +37,8 @@ class DbusAdapterClient final : public AdapterClient {
   void ObjectAdded(const std::string& path, const Interfaces& interfaces);
   void ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces);
   void PropertiesChanged(sdbus::Message& message);
+  void OwnerChanged(sdbus::Message& message);
+  void ForgetAdapter();
   void TakeAdapter(const std::string& path, const Properties& properties);
   bool IsOurDevice(const std::string& path) const;
 
@@ -43,6 +47,7 @@ class DbusAdapterClient final : public AdapterClient {
   std::unique_ptr<sdbus::IProxy> objects_;
   std::unique_ptr<sdbus::IProxy> adapter_;
   sdbus::Slot properties_match_;
+  sdbus::Slot owner_match_;
   std::optional<std::string> adapter_path_;
   AdapterFacts facts_;
   std::map<std::string, BluezDevice> devices_;  // by object path

@@ -141,5 +141,28 @@ TEST_F(DbusAdapterClientTest, WaitsForAnAdapterAndADaemonThatComeLater) {
   EXPECT_EQ(client->Facts()->alias, "Kolvo");
 }
 
+TEST_F(DbusAdapterClientTest, ForgetsARemovedAdapterAndADaemonThatLeft) {
+  daemon_.AddAdapter("hci0", "Kolvo");
+  daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+  auto client = MakeClient();
+  ASSERT_TRUE(client->Device(kPhone).has_value());
+
+  ASSERT_TRUE(daemon_.StopDaemon());
+  ASSERT_TRUE(RunUntil([&] { return !client->Facts().has_value(); }));
+  EXPECT_FALSE(client->Device(kPhone).has_value());
+  EXPECT_EQ(observer_.removed, std::vector<driver::BD_ADDR>{kPhone});
+
+  // The daemon comes back with the adapter it had; the adapter is then unplugged.
+  ASSERT_TRUE(daemon_.StartDaemon());
+  daemon_.AddAdapter("hci0", "Kolvo");
+  ASSERT_TRUE(RunUntil([&] { return client->Facts().has_value(); }));
+  std::optional<bool> started;
+  client->StartDiscovery([&](bool ok) { started = ok; });
+  ASSERT_TRUE(RunUntil([&] { return started.has_value(); }));
+  EXPECT_TRUE(*started);
+  daemon_.RemoveAdapter("hci0");
+  ASSERT_TRUE(RunUntil([&] { return !client->Facts().has_value(); }));
+}
+
 }  // namespace
 }  // namespace vornik::bluez

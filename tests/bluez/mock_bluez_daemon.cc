@@ -80,6 +80,10 @@ std::string MockBluezDaemon::AddAdapter(const std::string& name, const std::stri
   return path;
 }
 
+void MockBluezDaemon::RemoveAdapter(const std::string& name) {
+  sdbus::createProxy(*control_, "org.bluez", "/")->callMethod("RemoveAdapter").onInterface(kMockInterface).withArguments(name);
+}
+
 std::string MockBluezDaemon::AddDevice(const std::string& adapter, const std::string& address,
                                        const std::string& name) {
   std::string path;

@@ -31,6 +31,8 @@ class MockBluezDaemon {
 
   // The object path of a new adapter "hciN" with the alias `alias`.
   std::string AddAdapter(const std::string& name, const std::string& alias);
+  // The adapter is unplugged; its devices stay behind on the bus, as after a crash of the daemon.
+  void RemoveAdapter(const std::string& name);
   // A new device of `adapter`, address "00:0A:3A:12:34:56"; the daemon knows `name` for it.
   std::string AddDevice(const std::string& adapter, const std::string& address, const std::string& name);
   // The daemon forgets the device (as after it went out of range).
