@@ -7,19 +7,13 @@
 #include "bluez/device_records.h"
 #include "bluez/fake_adapter_client.h"
 #include "bluez/piecewise_sdp_server.h"
+#include "driver/driver_doubles.h"
 #include "driver/driver_messages.h"
 
 namespace vornik::bluez {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-class NullOutput final : public driver::DriverOutput {
- public:
-  void ToProgram(std::span<const std::uint8_t> /*message*/) override {}
-  void ToPort(const driver::PortName& /*port*/, std::span<const std::uint8_t> /*bytes*/) override {}
-  bool FireCallback(std::uint8_t /*number*/, bool /*open_flag*/) override { return false; }
-};
 
 struct Name {
   driver::BD_ADDR address;
@@ -101,7 +95,7 @@ class BluezRadioTest : public ::testing::Test {
 
   void Advance(driver::VirtualMs by) { context.AdvanceTo(context.now() + by); }
 
-  NullOutput output;
+  driver::testing::RecordingOutput output;
   driver::DriverContext context{driver::DriverSettings{}, {}, output};
   FakeAdapterClient adapter;
   ScriptedTransports transports;

@@ -7,19 +7,13 @@
 #include <chrono>
 #include <string>
 
+#include "driver/driver_doubles.h"
 #include "platform/eventually.h"
 
 namespace vornik::bluez {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-class NullOutput final : public driver::DriverOutput {
- public:
-  void ToProgram(std::span<const std::uint8_t> /*message*/) override {}
-  void ToPort(const driver::PortName& /*port*/, std::span<const std::uint8_t> /*bytes*/) override {}
-  bool FireCallback(std::uint8_t /*number*/, bool /*open_flag*/) override { return false; }
-};
 
 class RecordingListener final : public SdpTransportListener {
  public:
@@ -68,7 +62,7 @@ class SocketSdpTransportsTest : public ::testing::Test {
     return pdu;
   }
 
-  NullOutput output;
+  driver::testing::RecordingOutput output;
   driver::DriverContext context{driver::DriverSettings{}, {}, output};
   std::vector<driver::BD_ADDR> asked;
   std::optional<int> refuse_with;
