@@ -85,8 +85,7 @@ void BluezRadio::RequestName(const driver::BD_ADDR& address) {
 
 void BluezRadio::QueryServices(const driver::BD_ADDR& address) {
   if (query_) return;
-  query_.emplace();
-  query_->address = address;
+  query_.emplace(address);
   query_->transport = sdp_.Open(address, *this);
 }
 

@@ -68,7 +68,8 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   std::set<driver::VirtualTimers::Id> pending_;           // names and pairings to answer
 
   struct Query {
-    driver::BD_ADDR address{};
+    explicit Query(const driver::BD_ADDR& device) : address(device) {}
+    driver::BD_ADDR address;
     SdpQuery protocol;
     std::unique_ptr<SdpTransport> transport;
     bool answered = false;  // the device's server answered at all
