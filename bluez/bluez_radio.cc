@@ -138,6 +138,30 @@ void BluezRadio::AnswerPin(const driver::BD_ADDR& /*address*/, const std::option
   // No pairing of this radio ever waits for a PIN.
 }
 
+driver::ChannelId BluezRadio::OpenChannel(const driver::ChannelRequest& request) {
+  const driver::ChannelId id = next_channel_++;
+  const std::uint16_t refusal =
+      request.target.psm == driver::kRfcommPsm ? driver::kRfcommRefused : driver::kL2capRefused;
+  Soon([this, id, refusal] {
+    if (channels_ != nullptr) channels_->ChannelEnded(id, driver::ChannelEnd::kFailed, refusal);
+  });
+  return id;
+}
+
+void BluezRadio::AcceptChannel(driver::ChannelId /*id*/) {
+  // No channel of this radio ever comes in.
+}
+
+void BluezRadio::CloseChannel(driver::ChannelId /*id*/) {
+  // Every channel of this radio has ended, or ends unanswered with Reset.
+}
+
+void BluezRadio::Send(driver::ChannelId /*id*/, std::span<const std::uint8_t> /*bytes*/) {
+  // No channel of this radio ever stands.
+}
+
+bool BluezRadio::CanSend(driver::ChannelId /*id*/) const { return false; }
+
 void BluezRadio::Reset() {
   StopInquiry();
   for (const driver::VirtualTimers::Id id : pending_) context_.timers().Cancel(id);

@@ -20,7 +20,8 @@ namespace vornik::bluez {
 //   inquiry's length; each device the daemon adds or hears again meanwhile is found once;
 // - a name is the one the daemon holds for the device (page time-out when it holds none);
 // - a service query reads the device's records with our own SDP client over the transport.
-// Pairing through the daemon's agent is not built yet: every pairing ends as failed.
+// Pairing through the daemon's agent and channels through its profiles are not built yet: every
+// pairing ends as failed, every channel as refused by the remote side.
 // Single-threaded: the core's thread also runs the bus.
 class BluezRadio final : public driver::Radio, private AdapterObserver, private SdpTransportListener {
  public:
@@ -32,12 +33,18 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   void Attach(driver::DiscoveryListener& listener) override { discovery_ = &listener; }
   void Attach(driver::ServiceListener& listener) override { services_ = &listener; }
   void Attach(driver::PairingListener& listener) override { pairing_ = &listener; }
+  void Attach(driver::ChannelListener& listener) override { channels_ = &listener; }
   void StartInquiry(driver::VirtualMs duration) override;
   void CancelInquiry() override;
   void RequestName(const driver::BD_ADDR& address) override;
   void QueryServices(const driver::BD_ADDR& address) override;
   void Pair(const driver::BD_ADDR& address) override;
   void AnswerPin(const driver::BD_ADDR& address, const std::optional<std::string>& pin) override;
+  driver::ChannelId OpenChannel(const driver::ChannelRequest& request) override;
+  void AcceptChannel(driver::ChannelId id) override;
+  void CloseChannel(driver::ChannelId id) override;
+  void Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) override;
+  bool CanSend(driver::ChannelId id) const override;
   void Reset() override;
 
  private:
@@ -62,6 +69,8 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   driver::DiscoveryListener* discovery_ = nullptr;
   driver::ServiceListener* services_ = nullptr;
   driver::PairingListener* pairing_ = nullptr;
+  driver::ChannelListener* channels_ = nullptr;
+  driver::ChannelId next_channel_ = 1;
 
   std::optional<driver::VirtualTimers::Id> inquiry_end_;  // while our inquiry runs
   std::set<driver::BD_ADDR> found_;                       // found by the running inquiry

@@ -7,23 +7,6 @@
 #include "driver/radio_forms.h"
 
 namespace vornik::driver {
-namespace {
-
-bool OffersL2cap(const ScenarioDevice& device, std::uint16_t psm) {
-  return std::any_of(device.services.begin(), device.services.end(), [psm](const auto& service) {
-    return service.type == kServiceTypeHcrp ? service.control_psm == psm || service.data_psm == psm
-                                            : service.psm == psm && psm != 3;
-  });
-}
-
-bool OffersRfcomm(const ScenarioDevice& device, std::uint8_t scn) {
-  return std::any_of(device.services.begin(), device.services.end(), [scn](const auto& service) {
-    return service.scn == scn && service.type != kServiceTypeUnknown &&
-           service.type != kServiceTypeHcrp;
-  });
-}
-
-}  // namespace
 
 void ConnectionTester::L2capConnect(std::span<const std::uint8_t> payload) {
   Channel channel;
@@ -61,77 +44,49 @@ void ConnectionTester::RfcommDisconnect() {
   }
 }
 
-void ConnectionTester::Start(const Channel& channel, bool secure) {
+void ConnectionTester::Start(Channel channel, bool secure) {
   Close(channel_ && channel_->rfcomm);
-  channel_ = channel;
-  const std::uint64_t attempt = ++attempt_;
   busy_ = true;
   stack_.Begin();
-  const ScenarioDevice* device = context_.FindDevice(channel.address);
-  if (!context_.Reachable(device)) {
-    timer_ = context_.After(kPageTimeoutMs, [this] { Fail(kHciPageTimeout); });
-    return;
-  }
-  const bool authenticate = secure ||
-                            (context_.adapter().security_mode & kModeAuthentication) != 0 ||
-                            device->authentication;
-  const VirtualMs delay = device->connect_delay_ms;
-  if (!authenticate) {
-    timer_ = context_.After(delay, [this] { Connect(); });
-    return;
-  }
-  pairing_.Authenticate(channel.address, [this, attempt, delay](PinOutcome outcome) {
-    if (attempt != attempt_ || !channel_) return;
-    switch (outcome) {
-      case PinOutcome::kPaired:
-        timer_ = context_.After(delay, [this] { Connect(); });
-        break;
-      case PinOutcome::kWrongPin:
-        Fail(kHciAuthenticationFailure);
-        break;
-      case PinOutcome::kRefused:
-      case PinOutcome::kNoAnswer:
-        Fail(kHciPinMissing);
-        break;
-    }
-  });
+  const ChannelTarget target = channel.rfcomm ? ChannelTarget{.psm = kRfcommPsm, .scn = channel.scn}
+                                              : ChannelTarget{.psm = channel.psm};
+  const bool authenticate =
+      secure || (context_.adapter().security_mode & kModeAuthentication) != 0;
+  channel.id = radio_.OpenChannel({.address = channel.address,
+                                   .target = target,
+                                   .authenticate = authenticate,
+                                   .paired = pairing_.IsPaired(channel.address),
+                                   .test = true});
+  channel_ = channel;
+  router_.Claim(channel.id, *this);
 }
 
-void ConnectionTester::Connect() {
-  const ScenarioDevice* device = context_.FindDevice(channel_->address);
-  if (!context_.Reachable(device)) {
-    Fail(kHciPageTimeout);
-    return;
-  }
-  ConnectionTestScript script;
-  if (device->connection_test) {
-    script = *device->connection_test;
-  } else if (channel_->rfcomm ? !OffersRfcomm(*device, channel_->scn)
-                              : !OffersL2cap(*device, channel_->psm)) {
-    script = {TestOutcome::kFailed, channel_->rfcomm ? kRfcommRefused : kL2capRefused};
-  }
+void ConnectionTester::ChannelOpened(const LinkQuality&) {
   const BD_ADDR address = channel_->address;
-  switch (script.outcome) {
-    case TestOutcome::kConnected:
-      channel_->connected = true;
-      if (channel_->rfcomm) {
-        context_.Send(AddressMessage(C99OC_RFCOMM_CONNECTED, address));
-      } else {
-        channel_->value = next_value_++;
-        if (next_value_ == 0) next_value_ = 0x0040;
-        context_.Send(AddressValueMessage(C99OC_L2CAP_CONNECTED, address, channel_->value));
-      }
-      last_result_ = "connected to " + AddressText(address);
-      EndAttempt();
+  channel_->connected = true;
+  if (channel_->rfcomm) {
+    context_.Send(AddressMessage(C99OC_RFCOMM_CONNECTED, address));
+  } else {
+    channel_->value = next_value_++;
+    if (next_value_ == 0) next_value_ = 0x0040;
+    context_.Send(AddressValueMessage(C99OC_L2CAP_CONNECTED, address, channel_->value));
+  }
+  last_result_ = "connected to " + AddressText(address);
+  EndAttempt();
+}
+
+void ConnectionTester::ChannelEnded(ChannelEnd how, std::uint16_t status) {
+  const BD_ADDR address = channel_->address;
+  switch (how) {
+    case ChannelEnd::kFailed:
+      Fail(status);
       return;
-    case TestOutcome::kFailed:
-      Fail(script.code);
-      return;
-    case TestOutcome::kClosed:
+    case ChannelEnd::kClosed:
+    case ChannelEnd::kLinkLost:
       context_.Send(MakeMessage(channel_->rfcomm ? C99OC_RFCOMM_CLOSED : C99OC_L2CAP_CLOSED, {}));
       last_result_ = "closed by " + AddressText(address);
       break;
-    case TestOutcome::kSilent:
+    case ChannelEnd::kSilent:
       last_result_ = "no answer from " + AddressText(address);
       break;
   }
@@ -149,7 +104,7 @@ void ConnectionTester::Fail(std::uint16_t code) {
 
 bool ConnectionTester::Close(bool rfcomm) {
   if (!channel_ || channel_->rfcomm != rfcomm) return false;
-  context_.timers().Cancel(timer_);
+  router_.Release(channel_->id);
   channel_.reset();
   EndAttempt();
   return true;
@@ -162,10 +117,8 @@ void ConnectionTester::EndAttempt() {
 }
 
 void ConnectionTester::Reset() {
-  context_.timers().Cancel(timer_);
   channel_.reset();
   busy_ = false;
-  ++attempt_;
 }
 
 std::vector<std::string> ConnectionTester::Describe() const {

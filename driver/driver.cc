@@ -218,6 +218,7 @@ void Driver::ResetRadio() {
   hci_.Reset();
   sdp_.Reset();
   tester_.Reset();
+  router_.Clear();
   pairing_.Reset();
   ports_.WithdrawAll();
   stack_.Reset();

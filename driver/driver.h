@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/c99_wire.h"
+#include "driver/channel_router.h"
 #include "driver/connection_tester.h"
 #include "driver/device_control_desk.h"
 #include "driver/driver_context.h"
@@ -90,8 +91,6 @@ class Driver {
   void SendTextMessage(std::uint16_t number, const BD_ADDR& address);
   // Holds the stack busy (or lets it go) whatever runs.
   void ForceStack(bool busy) { stack_.Force(busy); }
-  // Every connected port to the device loses its link; the number of such ports.
-  int LoseLink(const BD_ADDR& address) { return ports_.LoseLink(address); }
   // The offered port of that name, or null.
   VirtualPort* FindPort(const PortName& port) { return ports_.Find(port); }
 
@@ -112,8 +111,9 @@ class Driver {
   PairingDesk pairing_;
   HciController hci_{context_, radio_};
   SdpServer sdp_{context_, stack_, radio_};
-  ConnectionTester tester_{context_, stack_, pairing_};
-  PortBank ports_{context_, stack_, pairing_};
+  ChannelRouter router_{radio_};
+  ConnectionTester tester_{context_, stack_, pairing_, radio_, router_};
+  PortBank ports_{context_, stack_, pairing_, radio_, router_};
   bool channel_open_ = false;
   unsigned channel_opens_ = 0;
   DeviceControlDesk desk_{context_, radio_, ports_, records_, channel_open_};

@@ -4,9 +4,8 @@
 
 namespace vornik::driver {
 
-DriverContext::DriverContext(DriverSettings settings, std::vector<ScenarioDevice> devices,
-                             DriverOutput& output)
-    : settings_(std::move(settings)), devices_(std::move(devices)), output_(output) {
+DriverContext::DriverContext(DriverSettings settings, DriverOutput& output)
+    : settings_(std::move(settings)), output_(output) {
   adapter_.name = settings_.name;
   adapter_.security_mode = settings_.security_mode;
   adapter_.pin = settings_.pin;
@@ -24,31 +23,6 @@ VirtualTimers::Id DriverContext::After(VirtualMs delay, std::function<void()> ta
 
 void DriverContext::Send(const C99Message& message) {
   if (adapter_.card_present) output_.ToProgram(message);
-}
-
-const ScenarioDevice* DriverContext::FindDevice(const BD_ADDR& address) const {
-  for (const ScenarioDevice& device : devices_) {
-    if (device.address == address) return &device;
-  }
-  return nullptr;
-}
-
-ScenarioDevice* DriverContext::FindDevice(const BD_ADDR& address) {
-  for (ScenarioDevice& device : devices_) {
-    if (device.address == address) return &device;
-  }
-  return nullptr;
-}
-
-bool DriverContext::Reachable(const ScenarioDevice* device) const {
-  return device != nullptr && InRange(*device, now_);
-}
-
-bool InRange(const ScenarioDevice& device, VirtualMs at) {
-  if (device.in_range.empty()) return true;
-  return std::any_of(device.in_range.begin(), device.in_range.end(), [at](const RangeWindow& w) {
-    return at >= w.from_ms && (!w.until_ms || at < *w.until_ms);
-  });
 }
 
 }  // namespace vornik::driver

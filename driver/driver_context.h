@@ -11,7 +11,6 @@
 #include "driver/driver_settings.h"
 #include "driver/radio_forms.h"
 #include "driver/request_failures.h"
-#include "driver/scripted_device.h"
 #include "driver/virtual_timers.h"
 
 namespace vornik::driver {
@@ -38,7 +37,7 @@ struct AdapterState {
 // with its timers and the road to the program. Single-threaded, like the whole core.
 class DriverContext {
  public:
-  DriverContext(DriverSettings settings, std::vector<ScenarioDevice> devices, DriverOutput& output);
+  DriverContext(DriverSettings settings, DriverOutput& output);
 
   const DriverSettings& settings() const { return settings_; }
   AdapterState& adapter() { return adapter_; }
@@ -62,17 +61,9 @@ class DriverContext {
   // Sends to the program; dropped while the card is out.
   void Send(const C99Message& message);
 
-  const std::vector<ScenarioDevice>& devices() const { return devices_; }
-  // The scripted device with this address, or null.
-  const ScenarioDevice* FindDevice(const BD_ADDR& address) const;
-  // The same, to change what the timeline and the ctl verbs change of it.
-  ScenarioDevice* FindDevice(const BD_ADDR& address);
-  // The device exists and is in range now.
-  bool Reachable(const ScenarioDevice* device) const;
 
  private:
   DriverSettings settings_;
-  std::vector<ScenarioDevice> devices_;
   AdapterState adapter_;
   DriverOutput& output_;
   VirtualTimers timers_;
@@ -80,10 +71,5 @@ class DriverContext {
   double time_scale_ = 1.0;
   VirtualMs now_ = 0;
 };
-
-bool InRange(const ScenarioDevice& device, VirtualMs at);
-
-// How long a page to a device that does not answer takes (0x2000 slots of 0.625 ms).
-inline constexpr VirtualMs kPageTimeoutMs = 5120;
 
 }  // namespace vornik::driver

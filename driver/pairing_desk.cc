@@ -35,22 +35,14 @@ PairingDesk::PairingDesk(DriverContext& context, LinkKeyStore& keys, Radio& radi
   radio_.Attach(static_cast<PairingListener&>(*this));
 }
 
-void PairingDesk::Authenticate(const BD_ADDR& address, std::function<void(PinOutcome)> done) {
+void PairingDesk::AuthenticateIncoming(const BD_ADDR& address,
+                                       std::function<void(PinOutcome)> done) {
   if (IsPaired(address)) {
     done(PinOutcome::kPaired);
     return;
   }
-  Begin(address).waiting.push_back(std::move(done));
-}
-
-void PairingDesk::AuthenticateIncoming(const BD_ADDR& address,
-                                       std::function<void(PinOutcome)> done) {
-  if (IsPaired(address) || context_.adapter().pin.empty()) {
-    Authenticate(address, std::move(done));
-    return;
-  }
   Pairing& pairing = Begin(address);
-  pairing.with_adapter_pin = true;
+  pairing.with_adapter_pin = !context_.adapter().pin.empty();
   pairing.waiting.push_back(std::move(done));
 }
 
@@ -68,10 +60,11 @@ void PairingDesk::PinRequested(const BD_ADDR& address) {
     return;
   }
   if (!pin_requests_.contains(address)) {
-    pin_requests_[address] = context_.After(context_.settings().request_timeout_ms, [this, address] {
-      pin_requests_.erase(address);
-      AnswerWithout(address, PinOutcome::kNoAnswer);
-    });
+    pin_requests_[address] =
+        context_.After(context_.settings().request_timeout_ms, [this, address] {
+          pin_requests_.erase(address);
+          AnswerWithout(address, PinOutcome::kNoAnswer);
+        });
   }
   // Asked again while a dialog may already be open: the program opens one dialog per request.
   context_.Send(AddressMessage(C99OC_PIN_REQUEST, address));

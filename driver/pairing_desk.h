@@ -33,10 +33,9 @@ class PairingDesk final : private PairingListener {
   // `context`, `keys` and `radio` outlive the desk.
   PairingDesk(DriverContext& context, LinkKeyStore& keys, Radio& radio);
 
-  // Makes sure an outgoing link to `address` is authenticated: at once when the device is paired,
-  // else after the radio's pairing. `done` runs exactly once (not for a Reset).
-  void Authenticate(const BD_ADDR& address, std::function<void(PinOutcome)> done);
-  // The same for a link the remote device opened: decided by the adapter's PIN when it has one.
+  // Makes sure a link that the remote device opened is authenticated: at once when the device is
+  // paired, else after the radio's pairing, which the adapter's PIN decides when it has one.
+  // `done` runs exactly once (not for a Reset). Outgoing links are authenticated by the radio.
   void AuthenticateIncoming(const BD_ADDR& address, std::function<void(PinOutcome)> done);
   // Asks the program whether the device may connect; `done` (may be empty) gets the answer, false
   // also for the time-out. A device accepted "always" is accepted without asking.
@@ -90,7 +89,8 @@ class PairingDesk final : private PairingListener {
   LinkKeyStore& keys_;
   Radio& radio_;
   std::map<BD_ADDR, Pairing> pairings_;
-  std::map<BD_ADDR, VirtualTimers::Id> pin_requests_;  // open with the program, with their time-outs
+  std::map<BD_ADDR, VirtualTimers::Id>
+      pin_requests_;  // open with the program, with their time-outs
   std::vector<AuthorizationRequest> authorization_requests_;
   std::set<BD_ADDR> always_accepted_;
   std::set<BD_ADDR> paired_here_;  // paired since the start, for the state report

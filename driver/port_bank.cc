@@ -18,7 +18,8 @@ void PortBank::Renumerate(std::vector<PortRecord> records) {
     }
     const unsigned open_count = old != ports_.end() ? (*old)->open_count() : 0;
     if (old != ports_.end()) old->reset();
-    auto port = std::make_unique<VirtualPort>(std::move(record), context_, stack_, pairing_);
+    auto port = std::make_unique<VirtualPort>(std::move(record), context_, stack_, pairing_, radio_,
+                                              router_);
     for (unsigned i = 0; i < open_count; ++i) port->Opened();
     next.push_back(std::move(port));
   }
@@ -37,12 +38,14 @@ VirtualPort* PortBank::Find(const PortName& name) {
   return it == ports_.end() ? nullptr : it->get();
 }
 
-int PortBank::LoseLink(const BD_ADDR& address) {
-  int lost = 0;
+void PortBank::Incoming(ChannelId id, const BD_ADDR& address, const ChannelTarget& local) {
   for (const auto& port : ports_) {
-    if (port->ConnectedTo(address) && port->LoseLink()) ++lost;
+    const PortRecordValues& info = port->record().info;
+    const bool reached = info.LocalService && info.PSM == local.psm &&
+                         (local.psm != kRfcommPsm || info.SCN == local.scn);
+    if (reached && port->Incoming(id, address)) return;
   }
-  return lost;
+  radio_.CloseChannel(id);
 }
 
 std::vector<std::uint8_t> PortBank::Status(bool channel_open, std::uint32_t capacity) const {

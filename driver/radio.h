@@ -106,10 +106,78 @@ class PairingListener {
   ~PairingListener() = default;
 };
 
+// A channel to a remote device's service: L2CAP on a PSM, or RFCOMM on a server channel.
+using ChannelId = std::uint32_t;
+
+inline constexpr std::uint16_t kRfcommPsm = 3;
+
+// Where a channel goes: for an outgoing one the remote service, for an incoming one the own
+// service it reached.
+struct ChannelTarget {
+  std::uint16_t psm = 0;  // kRfcommPsm: RFCOMM on `scn`
+  std::uint8_t scn = 0;
+  Uuid uuid{};  // the service meant; all zero when only the PSM or channel counts
+};
+
+struct ChannelRequest {
+  BD_ADDR address{};
+  ChannelTarget target;
+  // The driver wants the link authenticated; the remote side may want it too. The radio pairs
+  // (PinRequested) once the device answers, unless the driver holds a link key (`paired`).
+  bool authenticate = false;
+  bool paired = false;
+  // A connection test: opened only to see whether it can be, and closed again; a radio may treat
+  // it as any other channel.
+  bool test = false;
+};
+
+// The link data that the port status reports while a channel stands.
+struct LinkQuality {
+  std::uint8_t level = 2;
+  std::uint16_t quality = 255;
+  std::uint16_t rssi = 0;
+  bool master = true;
+};
+
+// How a channel ended, or why it never stood.
+enum class ChannelEnd {
+  kFailed,    // it could not be made; the status tells why
+  kClosed,    // the remote side closed it (also at once, while it was being made)
+  kLinkLost,  // the radio link broke
+  kSilent,    // the remote side never answered; the radio gave the attempt up
+};
+
+// How the radio tells about channels. Calls come on the core's thread, never from inside the
+// radio call that caused them.
+class ChannelListener {
+ public:
+  // The channel stands; bytes may flow.
+  virtual void ChannelOpened(ChannelId id, const LinkQuality& link) = 0;
+  // The channel ended or never stood; `status` for kFailed: an HCI status (0x04 the device does not
+  // answer, 0x05 the PINs differ, 0x06 no PIN) or the service refusal kL2capRefused or
+  // kRfcommRefused. Nothing more comes for the channel.
+  virtual void ChannelEnded(ChannelId id, ChannelEnd how, std::uint16_t status) = 0;
+  // Bytes the remote side sent.
+  virtual void Received(ChannelId id, std::span<const std::uint8_t> bytes) = 0;
+  // The remote side took `count` more of the bytes sent.
+  virtual void Sent(ChannelId id, std::size_t count) = 0;
+  // A remote device connects to the own service at `local`: the driver answers with AcceptChannel
+  // (then ChannelOpened follows) or CloseChannel.
+  virtual void IncomingChannel(ChannelId id, const BD_ADDR& address,
+                               const ChannelTarget& local) = 0;
+
+ protected:
+  ~ChannelListener() = default;
+};
+
+// The driver's codes for a service the remote side does not offer.
+inline constexpr std::uint16_t kL2capRefused = 256;
+inline constexpr std::uint16_t kRfcommRefused = 768;
+
 // The radio under the driver core: the scripted one of the simulator, or a bridge to a real
 // adapter. The core keeps the protocol (HCI events, limits, failures asked for by tests, the link
 // keys, the program's answers); the radio only knows its own facts and finds devices, their names
-// and their services, and pairs with them.
+// and their services, pairs with them and carries channels to them.
 class Radio {
  public:
   virtual ~Radio() = default;
@@ -120,6 +188,7 @@ class Radio {
   virtual void Attach(DiscoveryListener& listener) = 0;
   virtual void Attach(ServiceListener& listener) = 0;
   virtual void Attach(PairingListener& listener) = 0;
+  virtual void Attach(ChannelListener& listener) = 0;
 
   // Searches for `duration` ms of the core's clock; at most one inquiry runs at a time.
   virtual void StartInquiry(VirtualMs duration) = 0;
@@ -134,8 +203,18 @@ class Radio {
   // The answer to PinRequested: the PIN as UTF-8 text, or none when the program refused or did not
   // answer. An answer that no request waits for is ignored.
   virtual void AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) = 0;
-  // Drops the running inquiry, every pending name request, the running service query and every
-  // pairing, without answers.
+  // Opens a channel: ChannelOpened or ChannelEnded follows.
+  virtual ChannelId OpenChannel(const ChannelRequest& request) = 0;
+  // Takes an incoming channel that the driver has let in.
+  virtual void AcceptChannel(ChannelId id) = 0;
+  // Closes a channel or gives up making it, without answer; harmless for one that has ended.
+  virtual void CloseChannel(ChannelId id) = 0;
+  // Bytes for the remote side of an open channel; Sent tells when it has taken them.
+  virtual void Send(ChannelId id, std::span<const std::uint8_t> bytes) = 0;
+  // False while the remote side takes no more: the driver holds the application back.
+  virtual bool CanSend(ChannelId id) const = 0;
+  // Drops the running inquiry, every pending name request, the running service query, every
+  // pairing and every channel, without answers.
   virtual void Reset() = 0;
 };
 

@@ -1,9 +1,9 @@
 #include "driver/virtual_port.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "driver/byte_writer.h"
+#include "driver/driver_messages.h"
 #include "driver/radio_forms.h"
 
 namespace vornik::driver {
@@ -38,12 +38,17 @@ const char* StateWord(PortState state) {
 }  // namespace
 
 VirtualPort::VirtualPort(PortRecord record, DriverContext& context, StackActivity& stack,
-                         PairingDesk& pairing)
-    : record_(std::move(record)), context_(context), stack_(stack), pairing_(pairing) {}
+                         PairingDesk& pairing, Radio& radio, ChannelRouter& router)
+    : record_(std::move(record)),
+      context_(context),
+      stack_(stack),
+      pairing_(pairing),
+      radio_(radio),
+      router_(router) {}
 
 VirtualPort::~VirtualPort() {
   CancelTimer();
-  context_.timers().Cancel(traffic_timer_);
+  DropChannel();
   SetBusy(false);
 }
 
@@ -64,223 +69,156 @@ void VirtualPort::Closed() {
   CancelTimer();
   SetBusy(false);
   ++attempt_;
-  remote_.reset();
-  device_ = nullptr;
+  DropChannel();
   pending_.clear();
-  StopTraffic();
-  outgoing_.clear();
   state_ = PortState::kClosing;
   timer_ = context_.After(kPortClosingMs, [this] { state_ = PortState::kNotInUse; });
 }
 
 void VirtualPort::FromApplication(std::span<const std::uint8_t> bytes) {
-  if (state_ == PortState::kConnected && out_rate_ > 0) {
-    outgoing_.insert(outgoing_.end(), bytes.begin(), bytes.end());
-    return;
-  }
   if (state_ == PortState::kConnected) {
-    Deliver(bytes);
+    radio_.Send(*channel_, bytes);
     return;
   }
   const std::size_t room = kPortPendingLimit - std::min(kPortPendingLimit, pending_.size());
   pending_.insert(pending_.end(), bytes.begin(), bytes.begin() + std::min(room, bytes.size()));
 }
 
-bool VirtualPort::LoseLink() {
-  if (state_ != PortState::kConnected) return false;
-  context_.Send(TextMessage(IsPrinterPort() ? kTextPrinterLinkLost : kTextLinkLost,
-                            device_ != nullptr ? device_->address : record_.info.BD_ADDR));
-  Disconnect();
-  return true;
+bool VirtualPort::AcceptsInput() const {
+  return state_ != PortState::kConnected || radio_.CanSend(*channel_);
 }
 
-bool VirtualPort::RemoteClose() {
-  if (state_ != PortState::kConnected) return false;
-  Disconnect();
-  return true;
+void VirtualPort::DropChannel() {
+  if (channel_) router_.Release(*channel_);
+  channel_.reset();
 }
 
-void VirtualPort::Disconnect() {
-  StopTraffic();
-  remote_.reset();
-  device_ = nullptr;
-  outgoing_.clear();
-  state_ = PortState::kWaiting;
-  // An own service waits for the next device; a client port calls its device again.
-  if (!record_.info.LocalService) timer_ = context_.After(kPortRetryMs, [this] { Connect(); });
-}
-
-bool VirtualPort::ConnectedTo(const BD_ADDR& address) const {
-  return state_ == PortState::kConnected && device_ != nullptr && device_->address == address;
-}
-
-std::string VirtualPort::Incoming(const BD_ADDR& address) {
+std::string VirtualPort::WhyNotIncoming() const {
   const std::string port = record_.port.Text();
   if (!record_.info.LocalService) return port + " is not an own service";
   if (state_ != PortState::kWaiting) {
     return port + " is " + StateWord(state_) + ", not waiting for a connection";
   }
-  const std::uint32_t mode = context_.adapter().security_mode;
-  if ((mode & kModeNotConnectable) != 0) return "the adapter is not connectable";
-  if (!context_.Reachable(context_.FindDevice(address))) {
-    return AddressText(address) + " is not in range";
+  if ((context_.adapter().security_mode & kModeNotConnectable) != 0) {
+    return "the adapter is not connectable";
   }
-  state_ = PortState::kOpening;
-  const std::uint64_t attempt = ++attempt_;
-  if ((mode & kModeAuthentication) == 0 && (record_.info.Security & kRecordAuthentication) == 0) {
-    Authorize(address, attempt);
-    return {};
-  }
-  pairing_.AuthenticateIncoming(address, [this, alive = std::weak_ptr<int>(lifetime_), address,
-                                          attempt](PinOutcome outcome) {
-    if (alive.expired() || attempt != attempt_) return;
-    if (outcome == PinOutcome::kPaired) {
-      Authorize(address, attempt);
-    } else {
-      RefuseIncoming(attempt);
-    }
-  });
   return {};
 }
 
-void VirtualPort::Authorize(const BD_ADDR& address, std::uint64_t attempt) {
+ChannelTarget VirtualPort::LocalTarget() const {
+  const PortRecordValues& info = record_.info;
+  return {.psm = info.PSM, .scn = info.SCN, .uuid = info.UUID};
+}
+
+ChannelTarget VirtualPort::RemoteTarget() const {
+  const PortRecordValues& info = record_.info;
+  // A printer's Hardcopy Cable Replacement service is reached on its control channel.
+  const std::uint16_t psm = IsHcrpService(info.UUID) ? info.PSM_Control : info.PSM;
+  return {.psm = psm, .scn = psm == kRfcommPsm ? info.SCN : std::uint8_t{0}, .uuid = info.UUID};
+}
+
+bool VirtualPort::Incoming(ChannelId id, const BD_ADDR& address) {
+  if (!WhyNotIncoming().empty()) return false;
+  state_ = PortState::kOpening;
+  channel_ = id;
+  remote_ = address;
+  router_.Claim(id, *this);
+  const std::uint64_t attempt = ++attempt_;
+  if ((context_.adapter().security_mode & kModeAuthentication) == 0 &&
+      (record_.info.Security & kRecordAuthentication) == 0) {
+    Authorize(attempt);
+    return true;
+  }
+  pairing_.AuthenticateIncoming(
+      address, [this, alive = std::weak_ptr<int>(lifetime_), attempt](PinOutcome outcome) {
+        if (alive.expired() || attempt != attempt_) return;
+        if (outcome == PinOutcome::kPaired) {
+          Authorize(attempt);
+        } else {
+          RefuseIncoming(attempt);
+        }
+      });
+  return true;
+}
+
+void VirtualPort::Authorize(std::uint64_t attempt) {
   if ((context_.adapter().security_mode & kModeAuthorization) == 0) {
-    EstablishIncoming(address, attempt);
+    radio_.AcceptChannel(*channel_);
     return;
   }
   pairing_.RequestAuthorization(
-      address, pairing_.NextAuthorizationId(),
-      [this, alive = std::weak_ptr<int>(lifetime_), address, attempt](bool accepted) {
+      remote_, pairing_.NextAuthorizationId(),
+      [this, alive = std::weak_ptr<int>(lifetime_), attempt](bool accepted) {
         if (alive.expired() || attempt != attempt_) return;
         if (accepted) {
-          EstablishIncoming(address, attempt);
+          radio_.AcceptChannel(*channel_);
         } else {
           RefuseIncoming(attempt);
         }
       });
 }
 
-void VirtualPort::EstablishIncoming(const BD_ADDR& address, std::uint64_t attempt) {
-  const ScenarioDevice* device = context_.FindDevice(address);
-  if (attempt != attempt_ || !context_.Reachable(device)) {
-    RefuseIncoming(attempt);
-    return;
-  }
-  device_ = device;
-  // The remote device is the client here: it takes what the own service's application sends.
-  ScenarioService client;
-  client.behaviour = ServiceBehaviour::kSink;
-  remote_ = MakeRemoteEndpoint(client);
-  state_ = PortState::kConnected;
-  if (!pending_.empty()) {
-    const std::vector<std::uint8_t> waiting = std::move(pending_);
-    pending_.clear();
-    FromApplication(waiting);
-  }
-}
-
 void VirtualPort::RefuseIncoming(std::uint64_t attempt) {
-  if (attempt == attempt_ && state_ == PortState::kOpening) state_ = PortState::kWaiting;
-}
-
-void VirtualPort::SetTraffic(bool towards_remote, std::uint32_t rate) {
-  (towards_remote ? out_rate_ : in_rate_) = rate;
-  (towards_remote ? out_credit_ : in_credit_) = 0;
-  if (towards_remote && rate == 0 && !outgoing_.empty() && remote_) {
-    const std::vector<std::uint8_t> waiting = std::move(outgoing_);
-    outgoing_.clear();
-    Deliver(waiting);
-  }
-  ScheduleTraffic(context_.now());
-}
-
-void VirtualPort::StopTraffic() {
-  in_rate_ = out_rate_ = 0;
-  ScheduleTraffic(context_.now());
-}
-
-void VirtualPort::ScheduleTraffic(VirtualMs from) {
-  context_.timers().Cancel(traffic_timer_);
-  traffic_timer_ = 0;
-  if (in_rate_ == 0 && out_rate_ == 0) return;
-  const auto step = static_cast<VirtualMs>(
-      std::max(1.0, std::round(kTrafficStepRealMs * context_.time_scale())));
-  // Counted from the step's own due time: a clock that jumps far still plays every step.
-  traffic_timer_ = context_.timers().Schedule(from + step, [this, from, step] {
-    TrafficStep(static_cast<double>(step) / context_.time_scale() / 1000);
-    ScheduleTraffic(from + step);
-  });
-}
-
-bool VirtualPort::AcceptsInput() const { return outgoing_.size() < kPortPendingLimit; }
-
-void VirtualPort::TrafficStep(double step_real_s) {
-  if (state_ == PortState::kConnected) {
-    in_credit_ += in_rate_ * step_real_s;
-    out_credit_ += out_rate_ * step_real_s;
-    const auto in_now = static_cast<std::size_t>(in_credit_);
-    if (in_now > 0) {
-      in_credit_ -= static_cast<double>(in_now);
-      std::vector<std::uint8_t> bytes(in_now);
-      for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>('0' + pattern_++ % 64);
-      received_ += static_cast<std::uint32_t>(bytes.size());
-      context_.output().ToPort(record_.port, bytes);
-    }
-    const std::size_t out_now = std::min(outgoing_.size(), static_cast<std::size_t>(out_credit_));
-    // Credit does not pile up while the application has nothing to send.
-    out_credit_ = outgoing_.empty() ? 0 : out_credit_ - static_cast<double>(out_now);
-    if (out_now > 0) {
-      const std::vector<std::uint8_t> taken(
-          outgoing_.begin(), outgoing_.begin() + static_cast<std::ptrdiff_t>(out_now));
-      outgoing_.erase(outgoing_.begin(), outgoing_.begin() + static_cast<std::ptrdiff_t>(out_now));
-      Deliver(taken);
-    }
-  } else {
-    in_credit_ = out_credit_ = 0;
-  }
+  if (attempt != attempt_ || state_ != PortState::kOpening) return;
+  DropChannel();
+  state_ = PortState::kWaiting;
 }
 
 void VirtualPort::Connect() {
   state_ = PortState::kOpening;
   SetBusy(true);
-  const std::uint64_t attempt = ++attempt_;
-  const ScenarioDevice* device = context_.FindDevice(record_.info.BD_ADDR);
-  if (!context_.Reachable(device)) {
-    timer_ = context_.After(kPageTimeoutMs, [this] { ConnectFailed(true); });
-    return;
-  }
-  if ((record_.info.Security & kRecordAuthentication) == 0 && !device->authentication) {
-    timer_ = context_.After(device->connect_delay_ms, [this] { Establish(); });
-    return;
-  }
-  pairing_.Authenticate(record_.info.BD_ADDR, [this, alive = std::weak_ptr<int>(lifetime_), attempt,
-                                               device](PinOutcome outcome) {
-    if (alive.expired() || attempt != attempt_) return;
-    if (outcome == PinOutcome::kPaired) {
-      timer_ = context_.After(device->connect_delay_ms, [this] { Establish(); });
-    } else {
-      ConnectFailed(false);
-    }
-  });
+  remote_ = record_.info.BD_ADDR;
+  channel_ =
+      radio_.OpenChannel({.address = remote_,
+                          .target = RemoteTarget(),
+                          .authenticate = (record_.info.Security & kRecordAuthentication) != 0,
+                          .paired = pairing_.IsPaired(remote_)});
+  router_.Claim(*channel_, *this);
 }
 
-void VirtualPort::Establish() {
-  const ScenarioDevice* device = context_.FindDevice(record_.info.BD_ADDR);
-  const ScenarioService* service = context_.Reachable(device) ? FindService(*device) : nullptr;
-  if (service == nullptr) {
-    ConnectFailed(true);
+void VirtualPort::ChannelOpened(const LinkQuality& link) {
+  SetBusy(false);
+  link_ = link;
+  state_ = PortState::kConnected;
+  SendPending();
+}
+
+void VirtualPort::SendPending() {
+  if (pending_.empty()) return;
+  const std::vector<std::uint8_t> waiting = std::move(pending_);
+  pending_.clear();
+  radio_.Send(*channel_, waiting);
+}
+
+void VirtualPort::ChannelEnded(ChannelEnd how, std::uint16_t status) {
+  channel_.reset();
+  if (state_ == PortState::kConnected) {
+    if (how == ChannelEnd::kLinkLost) {
+      context_.Send(TextMessage(IsPrinterPort() ? kTextPrinterLinkLost : kTextLinkLost, remote_));
+    }
+    state_ = PortState::kWaiting;
+    // An own service waits for the next device; a client port calls its device again.
+    if (!record_.info.LocalService) timer_ = context_.After(kPortRetryMs, [this] { Connect(); });
     return;
   }
-  SetBusy(false);
-  device_ = device;
-  remote_ = MakeRemoteEndpoint(*service);
-  state_ = PortState::kConnected;
-  if (!pending_.empty()) {
-    const std::vector<std::uint8_t> waiting = std::move(pending_);
-    pending_.clear();
-    Deliver(waiting);
+  if (record_.info.LocalService) {
+    ++attempt_;
+    state_ = PortState::kWaiting;
+    return;
   }
+  // A link the remote side refused to authenticate is not called again.
+  const bool refused = how == ChannelEnd::kFailed &&
+                       (status == kHciAuthenticationFailure || status == kHciPinMissing);
+  ConnectFailed(!refused);
 }
+
+void VirtualPort::Received(std::span<const std::uint8_t> bytes) {
+  if (state_ != PortState::kConnected || bytes.empty()) return;
+  received_ += static_cast<std::uint32_t>(bytes.size());
+  context_.output().ToPort(record_.port, bytes);
+}
+
+void VirtualPort::Sent(std::size_t count) { sent_ += static_cast<std::uint32_t>(count); }
 
 void VirtualPort::ConnectFailed(bool retry) {
   SetBusy(false);
@@ -291,14 +229,6 @@ void VirtualPort::ConnectFailed(bool retry) {
   } else {
     state_ = PortState::kInactive;
   }
-}
-
-void VirtualPort::Deliver(std::span<const std::uint8_t> bytes) {
-  sent_ += static_cast<std::uint32_t>(bytes.size());
-  const std::vector<std::uint8_t> answer = remote_->Receive(bytes);
-  if (answer.empty()) return;
-  received_ += static_cast<std::uint32_t>(answer.size());
-  context_.output().ToPort(record_.port, answer);
 }
 
 void VirtualPort::SetBusy(bool busy) {
@@ -316,30 +246,6 @@ void VirtualPort::CancelTimer() {
   timer_ = 0;
 }
 
-const ScenarioService* VirtualPort::FindService(const ScenarioDevice& device) const {
-  const auto find = [&](auto&& matches) -> const ScenarioService* {
-    const auto it = std::find_if(device.services.begin(), device.services.end(), matches);
-    return it == device.services.end() ? nullptr : &*it;
-  };
-  const ScenarioService* service = nullptr;
-  const PortRecordValues& info = record_.info;
-  if (info.PSM == 3) {
-    service = find([&](const ScenarioService& s) {
-      return s.scn == info.SCN && s.type != kServiceTypeUnknown && s.type != kServiceTypeHcrp;
-    });
-  } else if (IsHcrpService(info.UUID)) {
-    service = find([&](const ScenarioService& s) {
-      return s.type == kServiceTypeHcrp && s.control_psm == info.PSM_Control;
-    });
-  } else {
-    service = find([&](const ScenarioService& s) { return s.psm == info.PSM && s.psm != 3; });
-  }
-  if (service == nullptr) {
-    service = find([&](const ScenarioService& s) { return s.uuid == info.UUID; });
-  }
-  return service;
-}
-
 bool VirtualPort::IsPrinterPort() const { return IsPrinterService(record_.info.UUID); }
 
 void VirtualPort::AppendStatus(std::vector<std::uint8_t>& out) const {
@@ -351,18 +257,17 @@ void VirtualPort::AppendStatus(std::vector<std::uint8_t>& out) const {
       .Le32(sent_);
   if (record_.info.LocalService) {
     // An own service names the device that connected to it, if any.
-    if (device_ != nullptr) {
-      entry.Bytes(device_->address);
+    if (state_ == PortState::kConnected) {
+      entry.Bytes(remote_);
     } else {
       entry.Zeros(6);
     }
   } else {
     entry.Bytes(record_.info.BD_ADDR);
   }
-  if (state_ == PortState::kConnected && device_ != nullptr) {
-    const LinkScript& link = device_->link;
-    entry.Byte(link.level).Byte(0).Le16(link.quality).Le16(link.rssi);
-    entry.Byte(link.master ? 1 : 0).Zeros(3);
+  if (state_ == PortState::kConnected) {
+    entry.Byte(link_.level).Byte(0).Le16(link_.quality).Le16(link_.rssi);
+    entry.Byte(link_.master ? 1 : 0).Zeros(3);
   } else {
     entry.Byte(0).Byte(0).Le16(kNoLinkValue).Le16(kNoLinkValue).Zeros(4);
   }
@@ -373,12 +278,11 @@ std::string VirtualPort::Describe() const {
   std::string line = record_.port.Text() + ": " + StateWord(state_);
   line += record_.info.LocalService ? ", own service" : ", to " + AddressText(record_.info.BD_ADDR);
   if (!record_.info.ServiceName.empty()) line += " \"" + record_.info.ServiceName + "\"";
-  if (record_.info.LocalService && device_ != nullptr)
-    line += " from " + AddressText(device_->address);
+  if (record_.info.LocalService && state_ == PortState::kConnected) {
+    line += " from " + AddressText(remote_);
+  }
   line += ", open " + std::to_string(open_count_) + ", received " + std::to_string(received_) +
           ", sent " + std::to_string(sent_);
-  if (in_rate_ > 0) line += ", in " + std::to_string(in_rate_) + " B/s";
-  if (out_rate_ > 0) line += ", out " + std::to_string(out_rate_) + " B/s";
   return line;
 }
 

@@ -17,8 +17,8 @@ CtlReply NotOk(std::string text) { return {false, std::move(text)}; }
 ScriptedDriver::ScriptedDriver(Scenario scenario, driver::DriverOutput& output,
                                driver::PortRecordSource& records, driver::LinkKeyStore& keys)
     : timeline_(std::move(scenario.timeline)),
-      context_(scenario.adapter, std::move(scenario.devices), output),
-      radio_(context_, scenario.adapter),
+      context_(scenario.adapter, output),
+      radio_(context_, scenario.adapter, std::move(scenario.devices)),
       core_(context_, radio_, records, keys) {
   ScheduleTimeline();
 }
@@ -74,9 +74,9 @@ CtlReply ScriptedDriver::Execute(const CtlCommand& command) {
       if (!core_.InsertCard()) return NotOk("the card is in already");
       return Ok();
     case CtlVerb::kLinkLoss: {
-      const int lost = core_.LoseLink(command.address);
-      if (lost == 0) return NotOk("no connected port to " + AddressText(command.address));
-      return Ok(std::to_string(lost) + " port(s) lost the link\n");
+      const int lost = radio_.BreakLink(command.address);
+      if (lost == 0) return NotOk("no open channel to " + AddressText(command.address));
+      return Ok(std::to_string(lost) + " channel(s) lost the link\n");
     }
     case CtlVerb::kState:
       return Ok(DescribeState());
@@ -100,7 +100,7 @@ CtlReply ScriptedDriver::Execute(const CtlCommand& command) {
 }
 
 CtlReply ScriptedDriver::ExecuteDeviceChange(const CtlCommand& command) {
-  ScenarioDevice* device = context_.FindDevice(command.address);
+  ScenarioDevice* device = radio_.FindDevice(command.address);
   if (device == nullptr) return NotOk(AddressText(command.address) + " is not in the scenario");
   const driver::VirtualMs now = context_.now();
   switch (command.verb) {
@@ -125,26 +125,27 @@ CtlReply ScriptedDriver::ExecuteDeviceChange(const CtlCommand& command) {
 }
 
 CtlReply ScriptedDriver::ExecutePortEvent(const CtlCommand& command) {
-  driver::VirtualPort* port = core_.FindPort(*driver::ParsePortName(command.text));
+  const driver::VirtualPort* port = core_.FindPort(*driver::ParsePortName(command.text));
   if (port == nullptr) return NotOk(command.text + " is not offered");
-  switch (command.verb) {
-    case CtlVerb::kConnect:
-      if (std::string why = port->Incoming(command.address); !why.empty()) return NotOk(why);
-      return Ok();
-    case CtlVerb::kClose:
-      if (!port->RemoteClose()) return NotOk(command.text + " is not connected");
-      return Ok();
-    case CtlVerb::kTraffic:
-      port->SetTraffic(command.flag, command.value);
-      return Ok();
-    default:
-      return NotOk("unknown verb");
+  if (command.verb == CtlVerb::kConnect) {
+    if (std::string why = port->WhyNotIncoming(); !why.empty()) return NotOk(why);
+    if (std::string why = radio_.ConnectFrom(command.address, port->LocalTarget()); !why.empty()) {
+      return NotOk(why);
+    }
+    return Ok();
   }
+  const std::optional<driver::ChannelId> channel = port->channel();
+  const bool done = channel && (command.verb == CtlVerb::kClose
+                                    ? radio_.CloseFromRemote(*channel)
+                                    : radio_.SetTraffic(*channel, command.flag, command.value));
+  if (!done) return NotOk(command.text + " is not connected");
+  return Ok();
 }
 
 std::string ScriptedDriver::DescribeState() const {
   std::string text;
   for (const std::string& line : core_.Describe()) text += line + "\n";
+  for (const std::string& line : radio_.Describe()) text += "radio: " + line + "\n";
   for (const std::string& line : timeline_log_) text += "timeline: " + line + "\n";
   return text;
 }

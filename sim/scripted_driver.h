@@ -27,7 +27,7 @@ class ScriptedDriver {
 
   CtlReply Execute(const CtlCommand& command);
 
-  const driver::DriverContext& context() const { return context_; }
+  const ScenarioRadio& radio() const { return radio_; }
 
  private:
   void ScheduleTimeline();

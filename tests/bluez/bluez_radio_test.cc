@@ -23,7 +23,8 @@ struct Name {
 
 class Listeners final : public driver::DiscoveryListener,
                         public driver::ServiceListener,
-                        public driver::PairingListener {
+                        public driver::PairingListener,
+                        public driver::ChannelListener {
  public:
   void DevicesFound(std::span<const driver::FoundDevice> devices) override {
     found.insert(found.end(), devices.begin(), devices.end());
@@ -41,12 +42,29 @@ class Listeners final : public driver::DiscoveryListener,
     pairings.emplace_back(address, status);
   }
 
+  void ChannelOpened(driver::ChannelId id, const driver::LinkQuality& /*link*/) override { opened.push_back(id); }
+  void ChannelEnded(driver::ChannelId id, driver::ChannelEnd how, std::uint16_t status) override {
+    ended.push_back({id, how, status});
+  }
+  void Received(driver::ChannelId /*id*/, std::span<const std::uint8_t> /*bytes*/) override {}
+  void Sent(driver::ChannelId /*id*/, std::size_t /*count*/) override {}
+  void IncomingChannel(driver::ChannelId /*id*/, const driver::BD_ADDR& /*address*/,
+                       const driver::ChannelTarget& /*local*/) override {}
+
+  struct End {
+    driver::ChannelId id;
+    driver::ChannelEnd how;
+    std::uint16_t status;
+  };
+
   std::vector<driver::FoundDevice> found;
   int inquiries_ended = 0;
   std::vector<Name> names;
   std::vector<std::pair<driver::BD_ADDR, driver::ServiceAnswer>> answers;
   int pins_requested = 0;
   std::vector<std::pair<driver::BD_ADDR, std::uint8_t>> pairings;
+  std::vector<driver::ChannelId> opened;
+  std::vector<End> ended;
 };
 
 // SDP connections whose far end the test moves: it opens them, hands over the server's answers
@@ -91,12 +109,13 @@ class BluezRadioTest : public ::testing::Test {
     radio.Attach(static_cast<driver::DiscoveryListener&>(listeners));
     radio.Attach(static_cast<driver::ServiceListener&>(listeners));
     radio.Attach(static_cast<driver::PairingListener&>(listeners));
+    radio.Attach(static_cast<driver::ChannelListener&>(listeners));
   }
 
   void Advance(driver::VirtualMs by) { context.AdvanceTo(context.now() + by); }
 
   driver::testing::RecordingOutput output;
-  driver::DriverContext context{driver::DriverSettings{}, {}, output};
+  driver::DriverContext context{driver::DriverSettings{}, output};
   FakeAdapterClient adapter;
   ScriptedTransports transports;
   Listeners listeners;
@@ -220,12 +239,35 @@ TEST_F(BluezRadioTest, PairingIsRefusedUntilTheAgentExists) {
   EXPECT_EQ(listeners.pairings[0].second, driver::kHciAuthenticationFailure);
 }
 
+TEST_F(BluezRadioTest, ChannelsAreRefusedUntilTheProfilesExist) {
+  driver::ChannelRequest serial;
+  serial.address = kPhone;
+  serial.target.psm = driver::kRfcommPsm;
+  serial.target.scn = 2;
+  driver::ChannelRequest l2cap = serial;
+  l2cap.target = {0x1001, 0, {}};
+  const driver::ChannelId first = radio.OpenChannel(serial);
+  const driver::ChannelId second = radio.OpenChannel(l2cap);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(listeners.ended.empty());
+  Advance(0);
+  EXPECT_TRUE(listeners.opened.empty());
+  ASSERT_EQ(listeners.ended.size(), 2u);
+  EXPECT_EQ(listeners.ended[0].id, first);
+  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kFailed);
+  EXPECT_EQ(listeners.ended[0].status, driver::kRfcommRefused);
+  EXPECT_EQ(listeners.ended[1].id, second);
+  EXPECT_EQ(listeners.ended[1].status, driver::kL2capRefused);
+  EXPECT_FALSE(radio.CanSend(first));
+}
+
 TEST_F(BluezRadioTest, ResetDropsEverythingRunningWithoutAnswers) {
   adapter.devices[kPhone] = {kPhone, 0, "Handy"};
   radio.StartInquiry(5000);
   radio.RequestName(kPhone);
   radio.QueryServices(kPhone);
   radio.Pair(kPhone);
+  radio.OpenChannel({kPhone, {driver::kRfcommPsm, 1, {}}, false, false, false});
   radio.Reset();
   EXPECT_FALSE(adapter.discovering);
   EXPECT_FALSE(transports.is_open());
@@ -234,6 +276,7 @@ TEST_F(BluezRadioTest, ResetDropsEverythingRunningWithoutAnswers) {
   EXPECT_TRUE(listeners.names.empty());
   EXPECT_TRUE(listeners.answers.empty());
   EXPECT_TRUE(listeners.pairings.empty());
+  EXPECT_TRUE(listeners.ended.empty());
 }
 
 }  // namespace

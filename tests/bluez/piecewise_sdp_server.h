@@ -45,9 +45,13 @@ class PiecewiseServer {
   }
 
   static Bytes Pdu(std::uint8_t id, const Bytes& request, const Bytes& parameters) {
-    Bytes pdu = {id, request[1], request[2], static_cast<std::uint8_t>(parameters.size() >> 8),
-                 static_cast<std::uint8_t>(parameters.size())};
-    pdu.insert(pdu.end(), parameters.begin(), parameters.end());
+    Bytes pdu(5 + parameters.size());
+    pdu[0] = id;
+    pdu[1] = request[1];
+    pdu[2] = request[2];
+    pdu[3] = static_cast<std::uint8_t>(parameters.size() >> 8);
+    pdu[4] = static_cast<std::uint8_t>(parameters.size());
+    std::copy(parameters.begin(), parameters.end(), pdu.begin() + 5);
     return pdu;
   }
 

@@ -63,7 +63,7 @@ class SocketSdpTransportsTest : public ::testing::Test {
   }
 
   driver::testing::RecordingOutput output;
-  driver::DriverContext context{driver::DriverSettings{}, {}, output};
+  driver::DriverContext context{driver::DriverSettings{}, output};
   std::vector<driver::BD_ADDR> asked;
   std::optional<int> refuse_with;
   UniqueFd device;

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "driver/driver.h"
 #include "driver/driver_context.h"
+#include "driver/driver_requests.h"
 #include "driver/driver_doubles.h"
 #include "driver/hci_controller.h"
 #include "driver/pairing_desk.h"
@@ -32,7 +36,19 @@ class FakeRadio final : public Radio {
   void CancelInquiry() override { ++inquiry_cancels; }
   void RequestName(const BD_ADDR& address) override { names_asked.push_back(address); }
   void QueryServices(const BD_ADDR& address) override { queries.push_back(address); }
+  void Attach(ChannelListener& listener) override { channel_listener = &listener; }
   void Pair(const BD_ADDR& address) override { pairings_asked.push_back(address); }
+  ChannelId OpenChannel(const ChannelRequest& request) override {
+    opened.push_back(request);
+    return next_channel++;
+  }
+  void AcceptChannel(ChannelId id) override { accepted.push_back(id); }
+  void CloseChannel(ChannelId id) override { closed.push_back(id); }
+  void Send(ChannelId id, std::span<const std::uint8_t> bytes) override {
+    Bytes& sink = sent[id];
+    sink.insert(sink.end(), bytes.begin(), bytes.end());
+  }
+  bool CanSend(ChannelId) const override { return can_send; }
   void AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) override {
     pin_answers.emplace_back(address, pin);
   }
@@ -51,6 +67,13 @@ class FakeRadio final : public Radio {
   PairingListener* pairing_listener = nullptr;
   std::vector<BD_ADDR> pairings_asked;
   std::vector<std::pair<BD_ADDR, std::optional<std::string>>> pin_answers;
+  ChannelListener* channel_listener = nullptr;
+  std::vector<ChannelRequest> opened;
+  ChannelId next_channel = 7;
+  std::vector<ChannelId> accepted;
+  std::vector<ChannelId> closed;
+  std::map<ChannelId, Bytes> sent;
+  bool can_send = true;
 };
 
 constexpr FoundDevice kFirst{
@@ -78,7 +101,7 @@ class FakeRadioTest : public ::testing::Test {
   }
 
   RecordingOutput output;
-  DriverContext context{DriverSettings{}, {}, output};
+  DriverContext context{DriverSettings{}, output};
   FakeRadio radio;
   HciController hci{context, radio};
   StackActivity stack{context};
@@ -185,7 +208,8 @@ TEST_F(FakeRadioTest, ServiceQueryThatTheDeviceDoesNotAnswerEndsWithTheRadiosSta
   EXPECT_THAT(radio.queries, ElementsAre(kPrinter, kPrinter));
 }
 
-// The program's PIN reply: given or refused, the printer's address, the PIN bytes in a 17-byte field.
+// The program's PIN reply: given or refused, the printer's address, the PIN bytes in a 17-byte
+// field.
 std::vector<std::uint8_t> PinReply(bool given, std::vector<std::uint8_t> pin) {
   std::vector<std::uint8_t> payload(24, 0);
   payload[0] = given ? 1 : 0;
@@ -209,9 +233,9 @@ TEST_F(FakeRadioTest, APinTheRadioAsksForGoesToTheProgramAndItsReplyBackAsUtf8) 
   EXPECT_TRUE(pairing.IsPaired(kPrinter));
 }
 
-TEST_F(FakeRadioTest, AnOutgoingLinkPairsThroughTheRadioAndLearnsHowItEnded) {
+TEST_F(FakeRadioTest, AnIncomingLinkWithoutAnAdapterPinPairsWithTheProgramsAnswer) {
   std::vector<PinOutcome> outcomes;
-  pairing.Authenticate(kPrinter, [&](PinOutcome outcome) { outcomes.push_back(outcome); });
+  pairing.AuthenticateIncoming(kPrinter, [&](PinOutcome outcome) { outcomes.push_back(outcome); });
   EXPECT_THAT(radio.pairings_asked, ElementsAre(kPrinter));
   radio.pairing_listener->PinRequested(kPrinter);
   pairing.OnPinReply(PinReply(false, {}));
@@ -223,7 +247,7 @@ TEST_F(FakeRadioTest, AnOutgoingLinkPairsThroughTheRadioAndLearnsHowItEnded) {
 
   // Paired since: the next link is authenticated without the radio.
   keys.keys[kPrinter] = kKey;
-  pairing.Authenticate(kPrinter, [&](PinOutcome outcome) { outcomes.push_back(outcome); });
+  pairing.AuthenticateIncoming(kPrinter, [&](PinOutcome outcome) { outcomes.push_back(outcome); });
   EXPECT_THAT(outcomes, ElementsAre(PinOutcome::kRefused, PinOutcome::kPaired));
   EXPECT_THAT(radio.pairings_asked, ElementsAre(kPrinter));
 }
@@ -234,7 +258,8 @@ TEST_F(FakeRadioTest, AnIncomingPairingIsAnsweredWithTheAdaptersPinWithoutThePro
   pairing.AuthenticateIncoming(kPrinter, [&](PinOutcome outcome) { outcomes.push_back(outcome); });
   radio.pairing_listener->PinRequested(kPrinter);
   EXPECT_THAT(Taken(), IsEmpty());
-  EXPECT_THAT(radio.pin_answers, ElementsAre(std::pair(kPrinter, std::optional<std::string>("4711"))));
+  EXPECT_THAT(radio.pin_answers,
+              ElementsAre(std::pair(kPrinter, std::optional<std::string>("4711"))));
   radio.pairing_listener->PairingEnded(kPrinter, kHciAuthenticationFailure, {}, "");
   EXPECT_THAT(outcomes, ElementsAre(PinOutcome::kWrongPin));
 }
@@ -248,6 +273,145 @@ TEST_F(FakeRadioTest, APinRequestTheProgramLeavesOpenIsAnsweredWithoutAPinAfterT
   // A reply after the time-out reaches the radio no more.
   pairing.OnPinReply(PinReply(true, {0x31}));
   EXPECT_EQ(radio.pin_answers.size(), 1u);
+}
+
+// The whole driver over the fake radio: virtual ports and the connection test open their channels
+// through it, and only what the test makes the radio say moves them on.
+class FakeRadioDriverTest : public ::testing::Test {
+ protected:
+  FakeRadioDriverTest() { driver.ChannelOpened(); }
+
+  static PortRecord Record(std::string_view port, bool own_service) {
+    PortRecord record{*ParsePortName(port), {}};
+    record.info.BD_ADDR = own_service ? BD_ADDR{} : kPrinter;
+    record.info.PSM = kRfcommPsm;
+    record.info.SCN = 3;
+    record.info.UUID = UuidFrom16(0x1101);
+    record.info.LocalService = own_service;
+    record.info.PORTNAME = std::string(port);
+    return record;
+  }
+  void Offer(std::vector<PortRecord> offered, std::uint32_t security_mode) {
+    records.records = std::move(offered);
+    ASSERT_EQ(driver.DeviceControl(DriverDevice::kChannel, kRenumeratePorts, {}, 4096).error,
+              kErrorSuccess);
+    context.adapter().security_mode = security_mode;
+  }
+  PortState StateOf(std::string_view port) {
+    return driver.FindPort(*ParsePortName(port))->state();
+  }
+  std::vector<Bytes> Taken() {
+    std::vector<Bytes> sent = std::move(output.to_program);
+    output.to_program.clear();
+    return sent;
+  }
+
+  RecordingOutput output;
+  DriverContext context{DriverSettings{}, output};
+  FakeRadio radio;
+  ListedRecords records;
+  FakeLinkKeys keys;
+  Driver driver{context, radio, records, keys};
+};
+
+constexpr LinkQuality kLink{.level = 1, .quality = 200, .rssi = 5, .master = false};
+
+TEST_F(FakeRadioDriverTest, AClientPortOpensAChannelAndCarriesItsBytesBothWays) {
+  Offer({Record("COM5", false)}, 0);
+  driver.PortOpened(*ParsePortName("COM5"));
+  ASSERT_EQ(radio.opened.size(), 1u);
+  EXPECT_EQ(radio.opened[0].address, kPrinter);
+  EXPECT_EQ(radio.opened[0].target.psm, kRfcommPsm);
+  EXPECT_EQ(radio.opened[0].target.scn, 3);
+  EXPECT_FALSE(radio.opened[0].authenticate);
+  EXPECT_FALSE(radio.opened[0].test);
+  // Written before the channel stands: held until it does.
+  driver.FromPort(*ParsePortName("COM5"), Bytes{'A', 'T'});
+  EXPECT_THAT(radio.sent, IsEmpty());
+  EXPECT_EQ(StateOf("COM5"), PortState::kOpening);
+
+  radio.channel_listener->ChannelOpened(7, kLink);
+  EXPECT_EQ(StateOf("COM5"), PortState::kConnected);
+  EXPECT_EQ(radio.sent[7], (Bytes{'A', 'T'}));
+  const Bytes answer = {'O', 'K'};
+  radio.channel_listener->Received(7, answer);
+  radio.channel_listener->Sent(7, 2);
+  EXPECT_EQ(output.to_port["COM5"], answer);
+  const VirtualPort& port = *driver.FindPort(*ParsePortName("COM5"));
+  EXPECT_EQ(port.bytes_sent(), 2u);
+  EXPECT_EQ(port.bytes_received(), 2u);
+  // The radio's flow control holds the application back.
+  radio.can_send = false;
+  EXPECT_FALSE(driver.PortAcceptsInput(*ParsePortName("COM5")));
+
+  driver.PortClosed(*ParsePortName("COM5"));
+  EXPECT_THAT(radio.closed, ElementsAre(7u));
+}
+
+TEST_F(FakeRadioDriverTest, ALostLinkIsReportedAndThePortCallsItsDeviceAgain) {
+  Offer({Record("COM5", false)}, 0);
+  driver.PortOpened(*ParsePortName("COM5"));
+  radio.channel_listener->ChannelOpened(7, kLink);
+  Taken();
+  radio.channel_listener->ChannelEnded(7, ChannelEnd::kLinkLost, 0);
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 F7 00 08 00 02 06 05 04 03 02 01")));
+  EXPECT_EQ(StateOf("COM5"), PortState::kWaiting);
+  context.AdvanceTo(kPortRetryMs);
+  EXPECT_EQ(radio.opened.size(), 2u);
+}
+
+TEST_F(FakeRadioDriverTest, AChannelTheRadioCannotMakeIsReportedAndRetriedUnlessPairingFailed) {
+  Offer({Record("COM5", false), Record("COM6", false)}, 0);
+  driver.PortOpened(*ParsePortName("COM5"));
+  driver.PortOpened(*ParsePortName("COM6"));
+  Taken();
+  radio.channel_listener->ChannelEnded(7, ChannelEnd::kFailed, kHciPageTimeout);
+  radio.channel_listener->ChannelEnded(8, ChannelEnd::kFailed, kHciAuthenticationFailure);
+  // Text message 1 for each; the stack goes idle with the last attempt.
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 F7 00 08 00 01 06 05 04 03 02 01"),
+                                   Hex("03 EE 00 01 00"),
+                                   Hex("03 F7 00 08 00 01 06 05 04 03 02 01")));
+  EXPECT_EQ(StateOf("COM5"), PortState::kWaiting);
+  EXPECT_EQ(StateOf("COM6"), PortState::kInactive);
+}
+
+TEST_F(FakeRadioDriverTest, AnIncomingChannelIsLetInOnlyWhenTheProgramAuthorizesIt) {
+  Offer({Record("COM8", true)}, 0x04);
+  driver.PortOpened(*ParsePortName("COM8"));
+  EXPECT_EQ(StateOf("COM8"), PortState::kWaiting);
+  radio.channel_listener->IncomingChannel(9, kPrinter, {.psm = kRfcommPsm, .scn = 3});
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 F1 00 08 06 05 04 03 02 01 00 01")));
+  EXPECT_THAT(radio.accepted, IsEmpty());
+  driver.FromProgram(Hex("00 07 00 0A 06 05 04 03 02 01 01 00 00 01"));
+  EXPECT_THAT(radio.accepted, ElementsAre(9u));
+  radio.channel_listener->ChannelOpened(9, kLink);
+  EXPECT_EQ(StateOf("COM8"), PortState::kConnected);
+
+  // The remote side closes: the service waits for the next device, which the program refuses.
+  radio.channel_listener->ChannelEnded(9, ChannelEnd::kClosed, 0);
+  EXPECT_EQ(StateOf("COM8"), PortState::kWaiting);
+  radio.channel_listener->IncomingChannel(10, kPrinter, {.psm = kRfcommPsm, .scn = 3});
+  driver.FromProgram(Hex("00 07 00 0A 06 05 04 03 02 01 00 00 00 02"));
+  EXPECT_THAT(radio.closed, ElementsAre(10u));
+  EXPECT_EQ(StateOf("COM8"), PortState::kWaiting);
+}
+
+TEST_F(FakeRadioDriverTest, AChannelToNoWaitingOwnServiceIsClosed) {
+  Offer({Record("COM8", true)}, 0);
+  radio.channel_listener->IncomingChannel(9, kPrinter, {.psm = kRfcommPsm, .scn = 3});
+  EXPECT_THAT(radio.closed, ElementsAre(9u));
+}
+
+TEST_F(FakeRadioDriverTest, TheConnectionTestReportsWhatTheRadioTells) {
+  // An authenticated RFCOMM test to the printer's channel 3.
+  driver.FromProgram(Hex("00 0C 00 11 00 03 03 06 05 04 03 02 01 00 00 00 00 00 00 00 01"));
+  ASSERT_EQ(radio.opened.size(), 1u);
+  EXPECT_TRUE(radio.opened[0].test);
+  EXPECT_TRUE(radio.opened[0].authenticate);
+  EXPECT_EQ(radio.opened[0].target.scn, 3);
+  Taken();
+  radio.channel_listener->ChannelOpened(7, kLink);
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 F8 00 06 06 05 04 03 02 01"), Hex("03 EE 00 01 00")));
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ class DriverFixture {
     driver->AdvanceTo(driver->now());
     return output.to_program;
   }
+  // Bytes an application writes on a virtual port, with what follows them at once.
+  void Write(const PortName& port, std::span<const std::uint8_t> bytes) {
+    driver->FromPort(port, bytes);
+    driver->AdvanceTo(driver->now());
+  }
   // The messages that become due when the clock moves on by `ms`.
   std::vector<Bytes> AdvanceBy(VirtualMs ms) {
     output.to_program.clear();

@@ -63,7 +63,7 @@ TEST_F(DriverPortsTest, APortConnectsPassesBytesAndCountsThem) {
   EXPECT_EQ(StatusEntry(5).at(4), 1);  // opening
   EXPECT_THAT(AdvanceBy(600), ElementsAre(Hex("03 EE 00 01 00")));
 
-  driver->FromPort(Port("COM5"), AsBytes("Hallo"));
+  Write(Port("COM5"), AsBytes("Hallo"));
   EXPECT_EQ(output.to_port["COM5"], AsBytes("Hallo"));
   EXPECT_EQ(StatusEntry(5), Hex("00 00 05 00 02 00 00 00 05 00 00 00 05 00 00 00 " +
                                 std::string(kPhoneHex) + " 02 00 E6 00 07 00 01 00 00 00"));
@@ -88,7 +88,7 @@ TEST_F(DriverPortsTest, StatusTableStartsWithTheChannelAndTheDriverTime) {
 
 TEST_F(DriverPortsTest, BytesWrittenBeforeTheConnectionGoOutOnceItStands) {
   driver->PortOpened(Port("COM6"));
-  driver->FromPort(Port("COM6"), AsBytes("AT\r"));
+  Write(Port("COM6"), AsBytes("AT\r"));
   EXPECT_TRUE(output.to_port["COM6"].empty());
   AdvanceBy(600);
   EXPECT_EQ(output.to_port["COM6"], AsBytes("AT\r\r\nOK\r\n"));

@@ -345,11 +345,11 @@ TEST_F(DriverRemoteSideTest, TrafficOutTakesTheApplicationsBytesNoFasterThanTheR
   OfferOwnService(0);
   Ctl({"connect", "00-0A-3A-12-34-56", "COM8"});
   Ctl({"traffic", "COM8", "out", "1000"});
-  driver->FromPort(Port("COM8"), Bytes(3000, 'x'));
+  Write(Port("COM8"), Bytes(3000, 'x'));
   AdvanceBy(1000);
   EXPECT_EQ(Counter(8, 12), 1000u);  // sent
   EXPECT_TRUE(driver->PortAcceptsInput(Port("COM8")));
-  driver->FromPort(Port("COM8"), Bytes(kPortPendingLimit, 'y'));
+  Write(Port("COM8"), Bytes(kPortPendingLimit, 'y'));
   EXPECT_FALSE(driver->PortAcceptsInput(Port("COM8")));
   // Stopping the limit lets everything waiting go at once.
   Ctl({"traffic", "COM8", "out", "0"});
@@ -360,7 +360,7 @@ TEST_F(DriverRemoteSideTest, TrafficOutTakesTheApplicationsBytesNoFasterThanTheR
 TEST_F(DriverRemoteSideTest, ALinkLossOfAnIncomingConnectionLeavesTheServiceWaiting) {
   OfferOwnService(0);
   Ctl({"connect", "00-0A-3A-12-34-56", "COM8"});
-  driver->FromPort(Port("COM8"), AsBytes("Messwert"));
+  Write(Port("COM8"), AsBytes("Messwert"));
   EXPECT_EQ(Counter(8, 12), 8u);
   EXPECT_THAT(Ctl({"link-loss", "00-0A-3A-12-34-56"}),
               ElementsAre(Hex(Phone("03 F7 00 08 00 02"))));
@@ -390,11 +390,11 @@ TEST_F(DriverRemoteSideTest, TheTimelinePlaysOnTheVirtualClock) {
   EXPECT_EQ(Bytes(named[0].begin() + 13, named[0].begin() + 26),
             Hex("41 6E 6E 61 27 73 20 48 61 6E 64 79 00"));
   EXPECT_THAT(AdvanceBy(1700), ElementsAre(Hex(Phone("03 F7 00 08 00 07"))));
-  EXPECT_EQ(scripted->context().FindDevice(kPhone)->class_of_device,
+  EXPECT_EQ(scripted->radio().FindDevice(kPhone)->class_of_device,
             (std::array<std::uint8_t, 3>{0x0C, 0x02, 0x5A}));
   EXPECT_THAT(AdvanceBy(1000), ElementsAre(Hex("03 EE 00 01 01")));
   AdvanceBy(4000);
-  EXPECT_FALSE(scripted->context().Reachable(scripted->context().FindDevice(kPhone)));
+  EXPECT_FALSE(scripted->radio().Reachable(scripted->radio().FindDevice(kPhone)));
   Ctl({"state"});
   EXPECT_THAT(last_reply.text, HasSubstr("timeline: 6000 ms close COM3: COM3 is not offered"));
 }

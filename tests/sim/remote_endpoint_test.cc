@@ -1,16 +1,10 @@
-#include "driver/remote_endpoint.h"
+#include "sim/remote_endpoint.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace vornik::sim {
-
-using driver::MakeRemoteEndpoint;
-using driver::ModemEndpoint;
-using driver::RemoteEndpoint;
-using driver::ScenarioService;
-using driver::ServiceBehaviour;
 namespace {
 
 std::string Feed(RemoteEndpoint& endpoint, std::string_view bytes) {

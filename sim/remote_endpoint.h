@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/scripted_device.h"
+#include "sim/scenario.h"
 
-namespace vornik::driver {
+namespace vornik::sim {
 
 // The remote side of a connected virtual port: takes the bytes an application wrote and gives
 // back what the remote service answers, at once.
@@ -42,4 +42,4 @@ class ModemEndpoint final : public RemoteEndpoint {
   int pluses_ = 0;       // '+' held back in data mode
 };
 
-}  // namespace vornik::driver
+}  // namespace vornik::sim

@@ -1,11 +1,11 @@
-#include "driver/remote_endpoint.h"
+#include "sim/remote_endpoint.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <utility>
 
-namespace vornik::driver {
+namespace vornik::sim {
 namespace {
 
 class EchoEndpoint final : public RemoteEndpoint {
@@ -99,4 +99,4 @@ void ModemEndpoint::Result(std::string_view text, std::vector<std::uint8_t>& out
   out.insert(out.end(), {'\r', '\n'});
 }
 
-}  // namespace vornik::driver
+}  // namespace vornik::sim
