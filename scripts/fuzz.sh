@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-targets=(link_fuzz text_fuzz scenario_fuzz reg_file_fuzz sim_c99_fuzz port_record_fuzz discovery_fuzz connections_fuzz)
+targets=(link_fuzz text_fuzz scenario_fuzz reg_file_fuzz sim_c99_fuzz port_record_fuzz discovery_fuzz connections_fuzz sdp_answer_fuzz)
 
 bash scripts/setup.sh
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -36,6 +36,9 @@ seed discovery_fuzz serial_port '\x00\x01\x00\x01\x11\x22\x33\x44\x55\x66\x00\x0
 seed discovery_fuzz hcrp '\x00\x01\x00\x02\x11\x22\x33\x44\x55\x66\x00\x00\x11\x26\x00\x00\x10\x00\x80\x00\x00\x80\x5f\x9b\x34\xfb\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x10\x01\x10\x03\x10\x05\x00\x02a\x00\x00\x00\x00\x00'
 # connections_fuzz takes answers of a 2-byte length and that many bytes.
 seed connections_fuzz two_refreshes '\x28\x00\x01\x00\x00\x00\xe8\x03\x00\x00\x00\x00\x05\x00\x02\x00\x00\x00\x10\x00\x00\x00\x20\x00\x00\x00\x56\x34\x12\xef\xcd\xab\x02\x00\x00\x00\x00\x00\x01\x00\x00\x00\x08\x00\x00\x00\x00\x00\xd0\x07\x00\x00'
+# sdp_answer_fuzz takes answers of a 2-byte big-endian length and that many bytes: here one serial
+# port record (RFCOMM channel 2) in two pieces, the first with a one-byte continuation state.
+seed sdp_answer_fuzz serial_port '\x00\x13\x07\x00\x00\x00\x0e\x00\x0a\x35\x1b\x35\x19\x09\x00\x00\x0a\x00\x01\x01\xaa\x00\x1b\x07\x00\x00\x00\x16\x00\x13\x00\x00\x09\x00\x04\x35\x0c\x35\x03\x19\x01\x00\x35\x05\x19\x00\x03\x08\x02\x00'
 seed text_fuzz mueller '\x06M\xfcller'
 seed text_fuzz umlaut '\x06\xc3\xa4bc'
 seed scenario_fuzz phone '{"adapter": {"name": "Kolvo", "pin": "0000", "system_ports": ["COM1"]},

@@ -10,6 +10,7 @@ packages=(
   xvfb xauth x11-utils trayer imagemagick
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   python3 nlohmann-json3-dev
+  libsdbus-c++-dev libsystemd-dev python3-dbusmock python3-dbus
   librsvg2-bin desktop-file-utils lintian dpkg-dev fakeroot file
 )
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "driver/radio_forms.h"
+
+namespace vornik::bluez {
+
+// A remote device as the daemon knows it.
+struct BluezDevice {
+  driver::BD_ADDR address{};           // HCI byte order
+  std::uint32_t device_class = 0;   // 0 when the daemon knows none
+  std::optional<std::string> name;  // UTF-8; empty when the daemon has not learnt one
+};
+
+// The adapter's own facts as the daemon tells them.
+struct AdapterFacts {
+  driver::BD_ADDR address{};
+  std::string alias;  // the name other devices see
+  std::uint32_t device_class = 0;
+  bool discovering = false;  // anyone's discovery, not only ours
+};
+
+// What the daemon reports about the adapter and its devices, on the thread that runs the bus.
+class AdapterObserver {
+ public:
+  // A device appeared, or one the daemon knew was heard again (its signal strength changed).
+  virtual void DeviceSeen(const BluezDevice& device) = 0;
+  virtual void DeviceRemoved(const driver::BD_ADDR& address) = 0;
+  virtual void DiscoveringChanged(bool discovering) = 0;
+
+ protected:
+  ~AdapterObserver() = default;
+};
+
+// One adapter of the Bluetooth daemon (org.bluez.Adapter1) with its devices (org.bluez.Device1).
+// Calls that the daemon answers later take a callback, which runs on the bus's thread after the
+// call has returned; nothing here blocks on the daemon.
+class AdapterClient {
+ public:
+  virtual ~AdapterClient() = default;
+
+  // The observer outlives the client.
+  virtual void SetObserver(AdapterObserver& observer) = 0;
+  // Empty while the daemon or the adapter is missing.
+  virtual std::optional<AdapterFacts> Facts() const = 0;
+  virtual std::optional<BluezDevice> Device(const driver::BD_ADDR& address) const = 0;
+
+  // Limits discovery to BR/EDR and starts it; `done` learns whether it runs (at once, with false,
+  // when there is no adapter).
+  virtual void StartDiscovery(std::function<void(bool started)> done) = 0;
+  virtual void StopDiscovery() = 0;
+};
+
+// "00:0A:3A:12:34:56", the daemon's form: most significant byte first, ":" between the bytes.
+std::optional<driver::BD_ADDR> ParseBluezAddress(std::string_view text);
+
+}  // namespace vornik::bluez

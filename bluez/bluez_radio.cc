@@ -1,0 +1,173 @@
+#include "bluez/bluez_radio.h"
+
+#include <utility>
+#include <vector>
+
+#include "driver/driver_messages.h"
+
+namespace vornik::bluez {
+
+BluezRadio::BluezRadio(driver::DriverContext& context, AdapterClient& adapter, SdpTransportFactory& sdp)
+    : context_(context), adapter_(adapter), sdp_(sdp) {
+  local_.revision = kBluezRevision;
+  adapter_.SetObserver(*this);
+}
+
+BluezRadio::~BluezRadio() { Reset(); }
+
+const driver::LocalRadio& BluezRadio::Local() const {
+  // The daemon's adapter may come and go; the core asks for its facts when it needs them.
+  local_.address = adapter_.Facts() ? adapter_.Facts()->address : driver::BD_ADDR{};
+  return local_;
+}
+
+driver::VirtualTimers::Id BluezRadio::Soon(std::function<void()> task) {
+  auto id = std::make_shared<driver::VirtualTimers::Id>();
+  *id = context_.After(0, [this, id, task = std::move(task)] {
+    pending_.erase(*id);
+    task();
+  });
+  pending_.insert(*id);
+  return *id;
+}
+
+void BluezRadio::StartInquiry(driver::VirtualMs duration) {
+  StopInquiry();
+  found_.clear();
+  // A discovery the daemon refuses finds nothing; the inquiry still ends after its length.
+  adapter_.StartDiscovery([](bool /*started*/) {});
+  inquiry_end_ = context_.After(duration, [this] {
+    StopInquiry();
+    if (discovery_ != nullptr) discovery_->InquiryEnded();
+  });
+}
+
+void BluezRadio::CancelInquiry() { StopInquiry(); }
+
+void BluezRadio::StopInquiry() {
+  const bool running = inquiry_end_.has_value();
+  if (running) context_.timers().Cancel(*inquiry_end_);
+  inquiry_end_.reset();
+  if (running) adapter_.StopDiscovery();
+  found_.clear();
+}
+
+void BluezRadio::DeviceSeen(const BluezDevice& device) {
+  if (!inquiry_end_ || discovery_ == nullptr || !found_.insert(device.address).second) return;
+  driver::FoundDevice found;
+  found.address = device.address;
+  found.class_of_device = {static_cast<std::uint8_t>(device.device_class),
+                           static_cast<std::uint8_t>(device.device_class >> 8),
+                           static_cast<std::uint8_t>(device.device_class >> 16)};
+  const driver::FoundDevice batch[] = {found};
+  discovery_->DevicesFound(batch);
+}
+
+void BluezRadio::DeviceRemoved(const driver::BD_ADDR& /*address*/) {
+  // The program ages devices that no inquiry finds any more; nothing to tell.
+}
+
+void BluezRadio::DiscoveringChanged(bool /*discovering*/) {
+  // Discovery is shared with other programs: only our own inquiry's timer decides its end.
+}
+
+void BluezRadio::RequestName(const driver::BD_ADDR& address) {
+  Soon([this, address] {
+    if (discovery_ == nullptr) return;
+    const std::optional<BluezDevice> device = adapter_.Device(address);
+    if (device && device->name) {
+      discovery_->NameResolved(address, driver::kHciSuccess, *device->name);
+    } else {
+      discovery_->NameResolved(address, driver::kHciPageTimeout, "");
+    }
+  });
+}
+
+void BluezRadio::QueryServices(const driver::BD_ADDR& address) {
+  if (query_) return;
+  query_.emplace(address);
+  query_->transport = sdp_.Open(address, *this);
+}
+
+void BluezRadio::TransportOpen() {
+  if (!query_) return;
+  query_->answered = true;
+  query_->transport->Send(query_->protocol.FirstRequest());
+}
+
+void BluezRadio::TransportReceived(std::span<const std::uint8_t> pdu) {
+  if (!query_) return;
+  SdpQuery::Step step = query_->protocol.Take(pdu);
+  if (auto* request = std::get_if<std::vector<std::uint8_t>>(&step)) {
+    query_->transport->Send(*request);
+    return;
+  }
+  auto& result = std::get<SdpQueryResult>(step);
+  driver::ServiceAnswer answer;
+  answer.status = result.status;
+  answer.services = std::move(result.records);
+  EndQuery(std::move(answer));
+}
+
+void BluezRadio::TransportFailed(std::uint16_t status) {
+  if (!query_) return;
+  driver::ServiceAnswer answer;
+  answer.status = status;
+  EndQuery(std::move(answer));
+}
+
+void BluezRadio::EndQuery(driver::ServiceAnswer answer) {
+  const driver::BD_ADDR address = query_->address;
+  if (query_->answered) {
+    const std::optional<BluezDevice> device = adapter_.Device(address);
+    if (device && device->name) answer.name = *device->name;
+  }
+  closing_ = std::move(query_->transport);
+  query_.reset();
+  Soon([this] { closing_.reset(); });
+  if (services_ != nullptr) services_->ServicesFound(address, answer);
+}
+
+void BluezRadio::Pair(const driver::BD_ADDR& address) {
+  Soon([this, address] {
+    if (pairing_ != nullptr) pairing_->PairingEnded(address, driver::kHciAuthenticationFailure, {}, "");
+  });
+}
+
+void BluezRadio::AnswerPin(const driver::BD_ADDR& /*address*/, const std::optional<std::string>& /*pin*/) {
+  // No pairing of this radio ever waits for a PIN.
+}
+
+driver::ChannelId BluezRadio::OpenChannel(const driver::ChannelRequest& request) {
+  const driver::ChannelId id = next_channel_++;
+  const std::uint16_t refusal =
+      request.target.psm == driver::kRfcommPsm ? driver::kRfcommRefused : driver::kL2capRefused;
+  Soon([this, id, refusal] {
+    if (channels_ != nullptr) channels_->ChannelEnded(id, driver::ChannelEnd::kFailed, refusal);
+  });
+  return id;
+}
+
+void BluezRadio::AcceptChannel(driver::ChannelId /*id*/) {
+  // No channel of this radio ever comes in.
+}
+
+void BluezRadio::CloseChannel(driver::ChannelId /*id*/) {
+  // Every channel of this radio has ended, or ends unanswered with Reset.
+}
+
+void BluezRadio::Send(driver::ChannelId /*id*/, std::span<const std::uint8_t> /*bytes*/) {
+  // No channel of this radio ever stands.
+}
+
+bool BluezRadio::CanSend(driver::ChannelId /*id*/) const { return false; }
+
+void BluezRadio::Reset() {
+  StopInquiry();
+  for (const driver::VirtualTimers::Id id : pending_) context_.timers().Cancel(id);
+  pending_.clear();
+  query_.reset();
+  closing_.reset();
+}
+
+}  // namespace vornik::bluez

@@ -1,0 +1,222 @@
+#include "bluez/dbus_adapter_client.h"
+
+#include <algorithm>
+
+namespace vornik::bluez {
+namespace {
+
+constexpr const char* kService = "org.bluez";
+constexpr const char* kObjectManager = "org.freedesktop.DBus.ObjectManager";
+constexpr const char* kAdapterInterface = "org.bluez.Adapter1";
+constexpr const char* kDeviceInterface = "org.bluez.Device1";
+
+template <typename T>
+std::optional<T> Get(const std::map<std::string, sdbus::Variant>& properties, const std::string& name) {
+  const auto found = properties.find(name);
+  if (found == properties.end() || !found->second.containsValueOfType<T>()) return std::nullopt;
+  return found->second.get<T>();
+}
+
+// Applies what `properties` tell of a device to `device`.
+void Update(BluezDevice& device, const std::map<std::string, sdbus::Variant>& properties) {
+  if (const auto address = Get<std::string>(properties, "Address")) {
+    device.address = ParseBluezAddress(*address).value_or(device.address);
+  }
+  if (const auto device_class = Get<std::uint32_t>(properties, "Class")) device.device_class = *device_class;
+  if (const auto name = Get<std::string>(properties, "Name")) device.name = *name;
+}
+
+}  // namespace
+
+DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapter_name)
+    : bus_(bus), adapter_name_(std::move(adapter_name)) {
+  objects_ = sdbus::createProxy(bus_, kService, "/");
+  objects_->uponSignal("InterfacesAdded")
+      .onInterface(kObjectManager)
+      .call([this](const sdbus::ObjectPath& path, const Interfaces& interfaces) {
+        ObjectAdded(path, interfaces);
+      });
+  objects_->uponSignal("InterfacesRemoved")
+      .onInterface(kObjectManager)
+      .call([this](const sdbus::ObjectPath& path, const std::vector<std::string>& interfaces) {
+        ObjectRemoved(path, interfaces);
+      });
+  objects_->finishRegistration();
+  properties_match_ = bus_.addMatch(
+      std::string("type='signal',sender='") + kService +
+          "',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'",
+      [this](sdbus::Message& message) { PropertiesChanged(message); });
+  owner_match_ = bus_.addMatch(
+      std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                  "member='NameOwnerChanged',arg0='") +
+          kService + "'",
+      [this](sdbus::Message& message) { OwnerChanged(message); });
+  LoadObjects();
+}
+
+DbusAdapterClient::~DbusAdapterClient() = default;
+
+void DbusAdapterClient::LoadObjects() {
+  std::map<sdbus::ObjectPath, Interfaces> objects;
+  try {
+    objects_->callMethod("GetManagedObjects").onInterface(kObjectManager).storeResultsTo(objects);
+  } catch (const sdbus::Error&) {
+    return;  // no daemon yet: its objects arrive with InterfacesAdded once it starts
+  }
+  // Adapters first, so that their devices find them.
+  for (const auto& [path, interfaces] : objects) {
+    if (interfaces.contains(kAdapterInterface)) ObjectAdded(path, interfaces);
+  }
+  for (const auto& [path, interfaces] : objects) {
+    if (!interfaces.contains(kAdapterInterface)) ObjectAdded(path, interfaces);
+  }
+}
+
+void DbusAdapterClient::ObjectAdded(const std::string& path, const Interfaces& interfaces) {
+  if (const auto adapter = interfaces.find(kAdapterInterface); adapter != interfaces.end()) {
+    TakeAdapter(path, adapter->second);
+  }
+  const auto device = interfaces.find(kDeviceInterface);
+  if (device == interfaces.end() || !IsOurDevice(path)) return;
+  BluezDevice& known = devices_[path];
+  Update(known, device->second);
+  if (observer_ != nullptr) observer_->DeviceSeen(known);
+}
+
+void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& properties) {
+  if (adapter_path_) return;
+  const std::string name = path.substr(path.rfind('/') + 1);
+  if (!adapter_name_.empty() && name != adapter_name_) return;
+  adapter_path_ = path;
+  adapter_ = sdbus::createProxy(bus_, kService, path);
+  adapter_->finishRegistration();
+  facts_ = AdapterFacts{};
+  if (const auto address = Get<std::string>(properties, "Address")) {
+    facts_.address = ParseBluezAddress(*address).value_or(driver::BD_ADDR{});
+  }
+  facts_.alias = Get<std::string>(properties, "Alias").value_or("");
+  facts_.device_class = Get<std::uint32_t>(properties, "Class").value_or(0);
+  facts_.discovering = Get<bool>(properties, "Discovering").value_or(false);
+}
+
+void DbusAdapterClient::ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces) {
+  const bool adapter = std::find(interfaces.begin(), interfaces.end(), kAdapterInterface) != interfaces.end();
+  if (adapter && adapter_path_ == path) {
+    ForgetAdapter();
+    return;
+  }
+  const bool device = std::find(interfaces.begin(), interfaces.end(), kDeviceInterface) != interfaces.end();
+  if (const auto known = devices_.find(path); device && known != devices_.end()) {
+    const driver::BD_ADDR address = known->second.address;
+    devices_.erase(known);
+    if (observer_ != nullptr) observer_->DeviceRemoved(address);
+  }
+}
+
+void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
+  std::string interface;
+  Properties changed;
+  try {
+    message >> interface >> changed;
+  } catch (const sdbus::Error&) {
+    return;
+  }
+  const std::string path = message.getPath();
+  if (interface == kAdapterInterface && adapter_path_ == path) {
+    if (const auto alias = Get<std::string>(changed, "Alias")) facts_.alias = *alias;
+    if (const auto device_class = Get<std::uint32_t>(changed, "Class")) facts_.device_class = *device_class;
+    if (const auto discovering = Get<bool>(changed, "Discovering")) {
+      facts_.discovering = *discovering;
+      if (observer_ != nullptr) observer_->DiscoveringChanged(*discovering);
+    }
+    return;
+  }
+  const auto known = devices_.find(path);
+  if (interface != kDeviceInterface || known == devices_.end()) return;
+  Update(known->second, changed);
+  if (changed.contains("RSSI") && observer_ != nullptr) observer_->DeviceSeen(known->second);
+}
+
+void DbusAdapterClient::OwnerChanged(sdbus::Message& message) {
+  std::string name;
+  std::string old_owner;
+  std::string new_owner;
+  try {
+    message >> name >> old_owner >> new_owner;
+  } catch (const sdbus::Error&) {
+    return;
+  }
+  if (name != kService) return;
+  // A daemon that left took its objects along; one that arrived tells of them only when asked.
+  if (!old_owner.empty()) ForgetAdapter();
+  if (!new_owner.empty()) LoadObjects();
+}
+
+void DbusAdapterClient::ForgetAdapter() {
+  std::vector<driver::BD_ADDR> gone;
+  for (const auto& [path, device] : devices_) gone.push_back(device.address);
+  devices_.clear();
+  adapter_.reset();
+  adapter_path_.reset();
+  facts_ = AdapterFacts{};
+  if (observer_ == nullptr) return;
+  for (const driver::BD_ADDR& address : gone) observer_->DeviceRemoved(address);
+}
+
+bool DbusAdapterClient::IsOurDevice(const std::string& path) const {
+  return adapter_path_ && path.size() > adapter_path_->size() + 1 &&
+         path.starts_with(*adapter_path_ + "/");
+}
+
+std::optional<AdapterFacts> DbusAdapterClient::Facts() const {
+  if (!adapter_path_) return std::nullopt;
+  return facts_;
+}
+
+std::optional<BluezDevice> DbusAdapterClient::Device(const driver::BD_ADDR& address) const {
+  for (const auto& [path, device] : devices_) {
+    if (device.address == address) return device;
+  }
+  return std::nullopt;
+}
+
+void DbusAdapterClient::StartDiscovery(std::function<void(bool started)> done) {
+  if (!adapter_) {
+    done(false);
+    return;
+  }
+  const std::map<std::string, sdbus::Variant> filter = {{"Transport", sdbus::Variant(std::string("bredr"))}};
+  try {
+    adapter_->callMethodAsync("SetDiscoveryFilter")
+        .onInterface(kAdapterInterface)
+        .withArguments(filter)
+        .uponReplyInvoke([this, done](const sdbus::Error* error) {
+          if (error != nullptr || !adapter_) {
+            done(false);
+            return;
+          }
+          try {
+            adapter_->callMethodAsync("StartDiscovery")
+                .onInterface(kAdapterInterface)
+                .uponReplyInvoke([done](const sdbus::Error* error) { done(error == nullptr); });
+          } catch (const sdbus::Error&) {
+            done(false);
+          }
+        });
+  } catch (const sdbus::Error&) {
+    done(false);
+  }
+}
+
+void DbusAdapterClient::StopDiscovery() {
+  if (!adapter_) return;
+  try {
+    adapter_->callMethodAsync("StopDiscovery")
+        .onInterface(kAdapterInterface)
+        .uponReplyInvoke([](const sdbus::Error* /*error*/) {});
+  } catch (const sdbus::Error&) {
+    // The daemon went away; its discovery ended with it.
+  }
+}
+
+}  // namespace vornik::bluez

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bluez/adapter_client.h"
+
+namespace vornik::bluez {
+
+// The adapter client over the daemon's D-Bus objects (org.bluez on the system bus), through
+// sdbus-c++ proxies on a connection whose loop the owner runs (BluezBus). The adapter is the one
+// named at construction ("hci0"), or the first the daemon has. Errors of the bus never leave the
+// client: a failed call reports failure, a missing daemon a missing adapter. When the daemon
+// leaves the bus or the adapter is removed, the adapter and its devices are forgotten; a daemon
+// that comes back is read anew.
+class DbusAdapterClient final : public AdapterClient {
+ public:
+  // `bus` outlives the client.
+  DbusAdapterClient(sdbus::IConnection& bus, std::string adapter_name);
+  ~DbusAdapterClient() override;
+
+  void SetObserver(AdapterObserver& observer) override { observer_ = &observer; }
+  std::optional<AdapterFacts> Facts() const override;
+  std::optional<BluezDevice> Device(const driver::BD_ADDR& address) const override;
+  void StartDiscovery(std::function<void(bool started)> done) override;
+  void StopDiscovery() override;
+
+ private:
+  using Properties = std::map<std::string, sdbus::Variant>;
+  using Interfaces = std::map<std::string, Properties>;
+
+  void LoadObjects();
+  void ObjectAdded(const std::string& path, const Interfaces& interfaces);
+  void ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces);
+  void PropertiesChanged(sdbus::Message& message);
+  void OwnerChanged(sdbus::Message& message);
+  void ForgetAdapter();
+  void TakeAdapter(const std::string& path, const Properties& properties);
+  bool IsOurDevice(const std::string& path) const;
+
+  sdbus::IConnection& bus_;
+  std::string adapter_name_;
+  std::unique_ptr<sdbus::IProxy> objects_;
+  std::unique_ptr<sdbus::IProxy> adapter_;
+  sdbus::Slot properties_match_;
+  sdbus::Slot owner_match_;
+  std::optional<std::string> adapter_path_;
+  AdapterFacts facts_;
+  std::map<std::string, BluezDevice> devices_;  // by object path
+  AdapterObserver* observer_ = nullptr;
+};
+
+}  // namespace vornik::bluez

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <poll.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <variant>
+#include <vector>
+
+#include "bluez/sdp_transport.h"
+#include "driver/driver_context.h"
+#include "platform/unique_fd.h"
+
+namespace vornik::bluez {
+
+// A query ends with this status when the device's server is silent this long after the
+// connection stood or after a request.
+inline constexpr driver::VirtualMs kSdpAnswerTimeoutMs = 10000;
+// Statuses of connections that fail before the device is reached at all.
+inline constexpr std::uint16_t kSdpStatusRefused = 256;      // "remote L2CAP hat die Verbindung nicht angenommen."
+inline constexpr std::uint16_t kSdpStatusNoAnswer = 512;     // "Timeout (Gegenstelle reagiert nicht)"
+inline constexpr std::uint16_t kSdpStatusNoBluetooth = 0x0303;  // the machine has no Bluetooth sockets
+
+// The query status for the errno of a failed connection.
+std::uint16_t SdpStatusOfErrno(int error);
+
+// SDP connections over sockets run by the driver's poll() loop: the loop polls PollEntries() and
+// hands each entry that became ready to Ready(). The sockets come from `connect` (ConnectL2cap on a
+// real machine; one end of a socket pair in tests). Listeners hear from the loop or from the
+// core's timers, never from inside Open or Send. Single-threaded.
+class SocketSdpTransports final : public SdpTransportFactory {
+ public:
+  using Connector = std::function<std::variant<UniqueFd, int>(const driver::BD_ADDR& address)>;
+
+  // `context` outlives the factory and every transport it made.
+  SocketSdpTransports(driver::DriverContext& context, Connector connect);
+  ~SocketSdpTransports() override;
+
+  std::unique_ptr<SdpTransport> Open(const driver::BD_ADDR& address, SdpTransportListener& listener) override;
+
+  std::vector<pollfd> PollEntries() const;
+  void Ready(const pollfd& entry);
+
+ private:
+  class Connection;
+  friend class Connection;
+
+  driver::DriverContext& context_;
+  Connector connect_;
+  std::map<int, Connection*> connections_;  // by descriptor; the transports own them
+};
+
+}  // namespace vornik::bluez

@@ -1,0 +1,168 @@
+#include "bluez/dbus_adapter_client.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "bluez/bluez_bus.h"
+#include "bluez/mock_bluez_daemon.h"
+#include "platform/eventually.h"
+
+namespace vornik::bluez {
+namespace {
+
+class RecordingObserver final : public AdapterObserver {
+ public:
+  void DeviceSeen(const BluezDevice& device) override { seen.push_back(device); }
+  void DeviceRemoved(const driver::BD_ADDR& address) override { removed.push_back(address); }
+  void DiscoveringChanged(bool discovering) override { discovering_changes.push_back(discovering); }
+
+  std::vector<BluezDevice> seen;
+  std::vector<driver::BD_ADDR> removed;
+  std::vector<bool> discovering_changes;
+};
+
+class DbusAdapterClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
+    std::string error;
+    bus_ = BluezBus::ConnectToSystemBus(&error);
+    ASSERT_NE(bus_, nullptr) << error;
+  }
+
+  std::unique_ptr<DbusAdapterClient> MakeClient(const std::string& adapter = "") {
+    auto client = std::make_unique<DbusAdapterClient>(bus_->connection(), adapter);
+    client->SetObserver(observer_);
+    return client;
+  }
+
+  // Runs the client's side of the bus, as the driver's loop does, until `done` holds.
+  template <typename Predicate>
+  bool RunUntil(Predicate done) {
+    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      pollfd entry{bus_->Descriptor(), bus_->Events(), 0};
+      const int timeout = bus_->TimeoutMs();
+      ::poll(&entry, 1, timeout < 0 || timeout > 50 ? 50 : timeout);
+      bus_->Process();
+    }
+    return true;
+  }
+
+  MockBluezDaemon daemon_;
+  std::unique_ptr<BluezBus> bus_;
+  RecordingObserver observer_;
+};
+
+constexpr driver::BD_ADDR kHci0 = {0x05, 0x04, 0x03, 0x02, 0x01, 0x00};  // 00:01:02:03:04:05
+constexpr driver::BD_ADDR kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};  // 00:0A:3A:12:34:56
+
+TEST_F(DbusAdapterClientTest, TellsTheFactsOfTheChosenAdapter) {
+  daemon_.AddAdapter("hci0", "Kolvo");
+  daemon_.AddAdapter("hci1", "Zweite");
+  const auto first = MakeClient()->Facts();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->address, kHci0);
+  EXPECT_EQ(first->alias, "Kolvo");
+  EXPECT_EQ(first->device_class, 268u);
+  EXPECT_FALSE(first->discovering);
+
+  const auto second = MakeClient("hci1")->Facts();
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->alias, "Zweite");
+  EXPECT_FALSE(MakeClient("hci7")->Facts().has_value());
+}
+
+TEST_F(DbusAdapterClientTest, DiscoversOnlyBrEdrDevices) {
+  const std::string adapter = daemon_.AddAdapter("hci0", "Kolvo");
+  auto client = MakeClient();
+  std::optional<bool> started;
+  client->StartDiscovery([&](bool ok) { started = ok; });
+  ASSERT_TRUE(RunUntil([&] { return started.has_value(); }));
+  EXPECT_TRUE(*started);
+  EXPECT_EQ(daemon_.Calls(adapter), (std::vector<std::string>{"SetDiscoveryFilter", "StartDiscovery"}));
+  const auto filter = daemon_.Property(adapter, "org.bluez.Adapter1", "DiscoveryFilter")
+                          .get<std::map<std::string, sdbus::Variant>>();
+  ASSERT_TRUE(filter.contains("Transport"));
+  EXPECT_EQ(filter.at("Transport").get<std::string>(), "bredr");
+  ASSERT_TRUE(RunUntil([&] { return client->Facts()->discovering; }));
+  EXPECT_EQ(observer_.discovering_changes, std::vector<bool>{true});
+
+  client->StopDiscovery();
+  ASSERT_TRUE(RunUntil([&] { return !client->Facts()->discovering; }));
+  EXPECT_EQ(observer_.discovering_changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DbusAdapterClientTest, ReportsDevicesAppearingHeardAgainAndVanishing) {
+  const std::string adapter = daemon_.AddAdapter("hci0", "Kolvo");
+  auto client = MakeClient();
+  const std::string phone = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+  ASSERT_TRUE(RunUntil([&] { return observer_.seen.size() == 1; }));
+  EXPECT_EQ(observer_.seen[0].address, kPhone);
+  EXPECT_EQ(observer_.seen[0].name, "Handy");
+
+  // A new class alone is no sign of the device; a new signal strength is.
+  daemon_.UpdateProperties(phone, "org.bluez.Device1", {{"Class", sdbus::Variant(std::uint32_t{0x5A020C})}});
+  ASSERT_TRUE(RunUntil([&] { return client->Device(kPhone)->device_class == 0x5A020C; }));
+  EXPECT_EQ(observer_.seen.size(), 1u);
+  daemon_.UpdateProperties(phone, "org.bluez.Device1", {{"RSSI", sdbus::Variant(std::int16_t{-60})}});
+  ASSERT_TRUE(RunUntil([&] { return observer_.seen.size() == 2; }));
+  EXPECT_EQ(observer_.seen[1].device_class, 0x5A020Cu);
+
+  daemon_.RemoveDevice(adapter, phone);
+  ASSERT_TRUE(RunUntil([&] { return observer_.removed.size() == 1; }));
+  EXPECT_EQ(observer_.removed[0], kPhone);
+  EXPECT_FALSE(client->Device(kPhone).has_value());
+}
+
+TEST_F(DbusAdapterClientTest, DevicesTheDaemonAlreadyKnewAreKnownAtOnce) {
+  daemon_.AddAdapter("hci0", "Kolvo");
+  daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+  auto client = MakeClient();
+  ASSERT_TRUE(client->Device(kPhone).has_value());
+  EXPECT_EQ(client->Device(kPhone)->name, "Handy");
+}
+
+TEST_F(DbusAdapterClientTest, WaitsForAnAdapterAndADaemonThatComeLater) {
+  ASSERT_TRUE(daemon_.StopDaemon());
+  auto client = MakeClient();
+  EXPECT_FALSE(client->Facts().has_value());
+  std::optional<bool> started;
+  client->StartDiscovery([&](bool ok) { started = ok; });
+  EXPECT_EQ(started, false);
+
+  ASSERT_TRUE(daemon_.StartDaemon());
+  daemon_.AddAdapter("hci0", "Kolvo");
+  ASSERT_TRUE(RunUntil([&] { return client->Facts().has_value(); }));
+  EXPECT_EQ(client->Facts()->alias, "Kolvo");
+}
+
+TEST_F(DbusAdapterClientTest, ForgetsARemovedAdapterAndADaemonThatLeft) {
+  daemon_.AddAdapter("hci0", "Kolvo");
+  daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+  auto client = MakeClient();
+  ASSERT_TRUE(client->Device(kPhone).has_value());
+
+  ASSERT_TRUE(daemon_.StopDaemon());
+  ASSERT_TRUE(RunUntil([&] { return !client->Facts().has_value(); }));
+  EXPECT_FALSE(client->Device(kPhone).has_value());
+  EXPECT_EQ(observer_.removed, std::vector<driver::BD_ADDR>{kPhone});
+
+  // The daemon comes back with the adapter it had; the adapter is then unplugged.
+  ASSERT_TRUE(daemon_.StartDaemon());
+  daemon_.AddAdapter("hci0", "Kolvo");
+  ASSERT_TRUE(RunUntil([&] { return client->Facts().has_value(); }));
+  std::optional<bool> started;
+  client->StartDiscovery([&](bool ok) { started = ok; });
+  ASSERT_TRUE(RunUntil([&] { return started.has_value(); }));
+  EXPECT_TRUE(*started);
+  daemon_.RemoveAdapter("hci0");
+  ASSERT_TRUE(RunUntil([&] { return !client->Facts().has_value(); }));
+}
+
+}  // namespace
+}  // namespace vornik::bluez

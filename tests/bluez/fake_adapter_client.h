@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include "bluez/adapter_client.h"
+
+namespace vornik::bluez {
+
+// The daemon's adapter as the test plays it: the test adds devices and says when the daemon hears
+// one; discovery starts and stops as asked.
+class FakeAdapterClient final : public AdapterClient {
+ public:
+  void SetObserver(AdapterObserver& observer) override { observer_ = &observer; }
+  std::optional<AdapterFacts> Facts() const override { return facts; }
+  std::optional<BluezDevice> Device(const driver::BD_ADDR& address) const override {
+    const auto found = devices.find(address);
+    if (found == devices.end()) return std::nullopt;
+    return found->second;
+  }
+  void StartDiscovery(std::function<void(bool started)> done) override {
+    ++starts;
+    discovering = true;
+    done(true);
+  }
+  void StopDiscovery() override { discovering = false; }
+
+  // The daemon hears `device` (new or known).
+  void Hear(const BluezDevice& device) {
+    devices[device.address] = device;
+    if (observer_ != nullptr) observer_->DeviceSeen(device);
+  }
+
+  std::optional<AdapterFacts> facts = AdapterFacts{};
+  std::map<driver::BD_ADDR, BluezDevice> devices;
+  bool discovering = false;
+  int starts = 0;
+
+ private:
+  AdapterObserver* observer_ = nullptr;
+};
+
+}  // namespace vornik::bluez

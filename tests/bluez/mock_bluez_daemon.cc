@@ -1,0 +1,120 @@
+#include "bluez/mock_bluez_daemon.h"
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <tuple>
+#include <vector>
+
+#include "platform/eventually.h"
+#include "platform/process_spawn.h"
+#include "platform/win_error.h"
+
+namespace vornik::bluez {
+namespace {
+
+constexpr const char* kMockInterface = "org.bluez.Mock";
+constexpr const char* kObjectMockInterface = "org.freedesktop.DBus.Mock";
+
+bool Spawn(const std::vector<std::string>& argv, pid_t* pid) {
+  return SpawnProcess(argv, pid) == kErrorSuccess;
+}
+
+}  // namespace
+
+MockBluezDaemon::MockBluezDaemon() {
+  if (root_.path().empty()) return;
+  const std::filesystem::path socket = root_.path() / "system_bus";
+  address_ = "unix:path=" + socket.string();
+  if (!Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address_}, &bus_pid_)) {
+    return;
+  }
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
+  // The socket may exist a moment before the bus listens on it.
+  const bool connected = testing::Eventually([&] {
+    try {
+      control_ = sdbus::createSystemBusConnection();
+      return true;
+    } catch (const sdbus::Error&) {
+      return false;
+    }
+  });
+  ready_ = connected && StartDaemon();
+}
+
+MockBluezDaemon::~MockBluezDaemon() {
+  control_.reset();
+  if (daemon_pid_ > 0) ::kill(daemon_pid_, SIGTERM);
+  if (bus_pid_ > 0) ::kill(bus_pid_, SIGTERM);
+  ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
+
+bool MockBluezDaemon::StartDaemon() {
+  if (!Spawn({DEBIAN_PYTHON, "-m", "dbusmock", "--system", "--template", "bluez5", "--logfile",
+              (root_.path() / "daemon.log").string()},
+             &daemon_pid_)) return false;
+  return DaemonOwnsName(true);
+}
+
+bool MockBluezDaemon::StopDaemon() {
+  if (daemon_pid_ <= 0) return false;
+  ::kill(daemon_pid_, SIGTERM);
+  daemon_pid_ = 0;
+  return DaemonOwnsName(false);
+}
+
+bool MockBluezDaemon::DaemonOwnsName(bool owned) {
+  auto bus = sdbus::createProxy(*control_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+  return testing::Eventually([&] {
+    bool has_owner = false;
+    bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments("org.bluez").storeResultsTo(has_owner);
+    return has_owner == owned;
+  });
+}
+
+std::string MockBluezDaemon::AddAdapter(const std::string& name, const std::string& alias) {
+  std::string path;
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("AddAdapter").onInterface(kMockInterface).withArguments(name, alias).storeResultsTo(path);
+  return path;
+}
+
+void MockBluezDaemon::RemoveAdapter(const std::string& name) {
+  sdbus::createProxy(*control_, "org.bluez", "/")->callMethod("RemoveAdapter").onInterface(kMockInterface).withArguments(name);
+}
+
+std::string MockBluezDaemon::AddDevice(const std::string& adapter, const std::string& address,
+                                       const std::string& name) {
+  std::string path;
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("AddDevice").onInterface(kMockInterface).withArguments(adapter, address, name).storeResultsTo(path);
+  return path;
+}
+
+void MockBluezDaemon::RemoveDevice(const std::string& adapter_path, const std::string& device_path) {
+  sdbus::createProxy(*control_, "org.bluez", adapter_path)
+      ->callMethod("RemoveDevice").onInterface("org.bluez.Adapter1").withArguments(sdbus::ObjectPath(device_path));
+}
+
+void MockBluezDaemon::UpdateProperties(const std::string& path, const std::string& interface,
+                                       const std::map<std::string, sdbus::Variant>& properties) {
+  sdbus::createProxy(*control_, "org.bluez", path)
+      ->callMethod("UpdateProperties").onInterface(kObjectMockInterface).withArguments(interface, properties);
+}
+
+sdbus::Variant MockBluezDaemon::Property(const std::string& path, const std::string& interface,
+                                         const std::string& name) {
+  return sdbus::createProxy(*control_, "org.bluez", path)->getProperty(name).onInterface(interface);
+}
+
+std::vector<std::string> MockBluezDaemon::Calls(const std::string& path) {
+  std::vector<sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>> calls;
+  sdbus::createProxy(*control_, "org.bluez", path)
+      ->callMethod("GetCalls").onInterface(kObjectMockInterface).storeResultsTo(calls);
+  std::vector<std::string> names;
+  for (const auto& call : calls) names.push_back(std::get<1>(call));
+  return names;
+}
+
+}  // namespace vornik::bluez

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <sdbus-c++/sdbus-c++.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/temp_root.h"
+
+namespace vornik::bluez {
+
+// A private bus of the test's own (dbus-daemon in a temporary folder, announced to this process
+// and its children as the system bus) with python3-dbusmock playing the Bluetooth daemon from its
+// bluez5 template. The test steers the daemon through the template's org.bluez.Mock methods and
+// the mock's own org.freedesktop.DBus.Mock interface, on a connection of its own.
+class MockBluezDaemon {
+ public:
+  MockBluezDaemon();
+  ~MockBluezDaemon();
+  MockBluezDaemon(const MockBluezDaemon&) = delete;
+  MockBluezDaemon& operator=(const MockBluezDaemon&) = delete;
+
+  // Whether the bus and the daemon came up; the test stops when not.
+  bool ready() const { return ready_; }
+
+  // Starts the mocked daemon; waits until it owns its name.
+  bool StartDaemon();
+  // Ends it; waits until its name is free.
+  bool StopDaemon();
+
+  // The object path of a new adapter "hciN" with the alias `alias`.
+  std::string AddAdapter(const std::string& name, const std::string& alias);
+  // The adapter is unplugged; its devices stay behind on the bus, as after a crash of the daemon.
+  void RemoveAdapter(const std::string& name);
+  // A new device of `adapter`, address "00:0A:3A:12:34:56"; the daemon knows `name` for it.
+  std::string AddDevice(const std::string& adapter, const std::string& address, const std::string& name);
+  // The daemon forgets the device (as after it went out of range).
+  void RemoveDevice(const std::string& adapter_path, const std::string& device_path);
+  // Changes properties of an object, with the PropertiesChanged signal the daemon sends.
+  void UpdateProperties(const std::string& path, const std::string& interface,
+                        const std::map<std::string, sdbus::Variant>& properties);
+  // The value of a property of an object of the daemon.
+  sdbus::Variant Property(const std::string& path, const std::string& interface, const std::string& name);
+  // The calls the mock recorded for an object, in its own log form ("StartDiscovery" …).
+  std::vector<std::string> Calls(const std::string& path);
+
+ private:
+  bool DaemonOwnsName(bool owned);
+
+  TempRoot root_;
+  std::string address_;
+  pid_t bus_pid_ = 0;
+  pid_t daemon_pid_ = 0;
+  std::unique_ptr<sdbus::IConnection> control_;
+  bool ready_ = false;
+};
+
+}  // namespace vornik::bluez
