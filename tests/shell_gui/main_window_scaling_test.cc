@@ -71,7 +71,7 @@ std::string Cut(const QLabel& label) {
 
 TEST_P(MainWindowScalingTest, NoLabelOfAnyPageIsCut) {
   auto form = MakeForm(/*placeholders=*/true);
-  FormView view(*form, {ProgramImage});
+  FormView view(*form, {ProgramImage, ProgramImageName});
   form->Show();
   const char* shots = std::getenv("VORNIK_SCREENSHOT_DIR");
   std::filesystem::path folder;
@@ -97,7 +97,7 @@ TEST_P(MainWindowScalingTest, NoLabelOfAnyPageIsCut) {
 
 TEST_P(MainWindowScalingTest, TheWindowGrowsWithTheFontAndStoresDesignUnits) {
   auto form = MakeForm(/*placeholders=*/true);
-  FormView view(*form, {ProgramImage});
+  FormView view(*form, {ProgramImage, ProgramImageName});
   form->Show();
   QApplication::processEvents();
   const DesignScale scale = ViewScale();
