@@ -107,7 +107,7 @@ start_vornik
 show_window
 ui click frame Vornik "page tab" "Fremde Dienste"
 remote=(frame Vornik table "Fremde Dienste")
-ui row "${remote[@]}" -- "COM5|Serial Port|Notebook Anna"
+ui row "${remote[@]}" -- COM5 "Serial Port" "Notebook Anna"
 automate "screenshots $shot_dir/remote"
 
 # Properties: authentication on; the record keeps it and the test is offered.
@@ -141,7 +141,7 @@ ctl fail RENUMERATE_PORTS 31 >/dev/null || fail "could not arm the failure"
 ui click frame Vornik "push button" Deinstallieren
 ui wait alert "Bestätigung Deinstallation" label "(?s)Sind Sie sicher, daß Sie den Dienst\s+\"COM5\"\s+deinstallieren wollen\?"
 ui click alert "Bestätigung Deinstallation" "push button" Ja
-ui no-row "${remote[@]}" -- "COM5|Serial Port|Notebook Anna"
+ui no-row "${remote[@]}" -- COM5 "Serial Port" "Notebook Anna"
 if reg query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" >/dev/null 2>&1; then
   fail "the record of COM5 is still there"
 fi
@@ -166,7 +166,7 @@ ui click dialog "Teste Verbindung" "push button" Abbrechen
 ui gone dialog "Teste Verbindung"
 ui wait "${tree[@]}" "table cell" "Serial Port \(COM3\)"
 ui click frame Vornik "page tab" "Fremde Dienste"
-ui row "${remote[@]}" -- "COM3|Serial Port|Notebook Anna"
+ui row "${remote[@]}" -- COM3 "Serial Port" "Notebook Anna"
 reg query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\2" /v PORTNAME |
   grep -q 'REG_SZ *COM3$' || fail "no record of COM3"
 wait_for "[ -e '$root/devices/COM3' ]" || fail "kolvo-sim did not offer the installed COM3"

@@ -25,17 +25,18 @@ accessibility bus, see start_accessibility_bus in virtual_desktop.sh):
     ui.py wait   ROLE NAME [...]                  waits until it is showing
     ui.py gone   ROLE NAME [...]                  waits until it is no longer showing
     ui.py count  ROLE NAME [...] -- N             waits until exactly N such controls show
-    ui.py description ROLE NAME [...] -- TEXT     waits until its description is TEXT (a tree
-                                                  node's describes its images)
+    ui.py description ROLE NAME [...] -- TEXT     waits until its description matches TEXT (a
+                                                  tree node's says what its pictures show)
     ui.py select ROLE NAME [...]                  clicks a tree node or table cell, as a mouse
                                                   user selects it, and waits until it is selected
     ui.py context-menu ROLE NAME [...] -- TEXT    selects it, opens its context menu with the
                                                   keyboard's menu key and chooses the item TEXT
     ui.py choose ROLE NAME [...] -- TEXT          opens the combo box's list and clicks TEXT
-    ui.py row    ROLE NAME [...] -- CELL|CELL...  waits until a row of the table reads CELL... from
+    ui.py row    ROLE NAME [...] -- CELL [CELL...] waits until a row of the table reads CELL... from
                                                   its first column on (each a regular
                                                   expression for the whole cell)
-    ui.py no-row ROLE NAME [...] -- CELL|CELL...  waits until no row of the table reads so
+    ui.py no-row ROLE NAME [...] -- CELL [...]    waits until no row of the table reads so
+    ui.py rows   ROLE NAME [...]                  prints the table's rows, cells split by tabs
     ui.py key    KEYSYM                           presses a key (Escape, Return, Tab ...)
     ui.py menu   TEXT                             opens the tray icon's menu (right click on
                                                   the icon) and chooses the item TEXT
@@ -285,7 +286,8 @@ class Ui:
                       repr([_text(n) for n in self._found(path)]) + " now)")
 
     def expect_description(self, path, text):
-        self.wait_for(lambda: any(_description(n) == text for n in self._found(path)),
+        pattern = re.compile(text)
+        self.wait_for(lambda: any(pattern.fullmatch(_description(n)) for n in self._found(path)),
                       describe(path) + " to be described as " + repr(text) + " (is " +
                       repr([_description(n) for n in self._found(path)]) + " now)")
 
@@ -459,7 +461,10 @@ def main():
             elif command == "choose":
                 ui.choose(path, " ".join(rest))
             elif command in ("row", "no-row"):
-                ui.expect_row(path, " ".join(rest).split("|"), present=command == "row")
+                ui.expect_row(path, rest, present=command == "row")
+            elif command == "rows":
+                for row in table_rows(ui.find(path)):
+                    print("\t".join(row))
             else:
                 parser.error("unknown command " + command)
     except UiFailure as failure:
