@@ -18,7 +18,7 @@ accessibility bus, see start_accessibility_bus in virtual_desktop.sh):
     ui.py click  ROLE NAME [ROLE NAME ...]        waits until showing and enabled, then presses
     ui.py type   ROLE NAME [...] -- TEXT          focuses the field, empties it and types TEXT
     ui.py read   ROLE NAME [...]                  prints the text (fields) or the name
-    ui.py expect ROLE NAME [...] -- TEXT          waits until the text (or name) is TEXT
+    ui.py expect ROLE NAME [...] -- TEXT          waits until the text (or name) matches TEXT
     ui.py state  ROLE NAME [...] -- STATE         waits until it has STATE (active, focused,
                                                   checked, enabled, sensitive, ...)
     ui.py no-state ROLE NAME [...] -- STATE       waits until it lacks STATE
@@ -199,12 +199,20 @@ class Ui:
 
     def type(self, path, text):
         node = self.find(path)
+        # Into the field as a user goes there: a click, which also brings its window back to the
+        # front after a dialog of the program has closed.
+        click_centre(node, "b1c")
         node.queryComponent().grabFocus()
         self.wait_for(lambda: "focused" in _states(node), describe(path) + " focused")
         editable = node.queryEditableText()
         editable.deleteText(0, node.queryText().characterCount)
         pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
-        self.wait_for(lambda: _text(node) == text, describe(path) + " showing the typed " + repr(text))
+        if _role(node) == "password text":
+            # A password field keeps its text from the screen reader and tells only its length.
+            self.wait_for(lambda: node.queryText().characterCount == len(text),
+                          describe(path) + " holding %d characters" % len(text))
+        else:
+            self.wait_for(lambda: _text(node) == text, describe(path) + " showing the typed " + repr(text))
 
     def press_key(self, name):
         if name not in KEYSYMS:
@@ -281,7 +289,8 @@ class Ui:
         return _text(self.find(path))
 
     def expect(self, path, text):
-        self.wait_for(lambda: any(_text(n) == text for n in self._found(path)),
+        pattern = re.compile(text)
+        self.wait_for(lambda: any(pattern.fullmatch(_text(n)) for n in self._found(path)),
                       describe(path) + " to read " + repr(text) + " (reads " +
                       repr([_text(n) for n in self._found(path)]) + " now)")
 

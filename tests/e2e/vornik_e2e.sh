@@ -135,8 +135,8 @@ ui wait frame Vornik label "Die Versionsnummern brauchen Sie für Rückfragen be
 # The Info page shows what the adapter answered.
 ui expect frame Vornik text "lokale Bluetooth Adresse:" -- "00-1B-DC-0F-4E-27"
 ui expect frame Vornik text "lokaler Name:" -- "Kolvo Testkarte"
-ui expect frame Vornik text "Modul-Revision:" -- "Kolvo HCI 1.1Build 77"
-ui expect frame Vornik text "Firmware-Version:" -- "2.3.4"
+ui expect frame Vornik text "Modul-Revision:" -- "Kolvo HCI 1\.1Build 77"
+ui expect frame Vornik text "Firmware-Version:" -- "2\.3\.4"
 ui wait frame Vornik label "Vornik v$expected_version"
 
 # A new local name: "Übernehmen" comes with the edit, applies it and goes again.
