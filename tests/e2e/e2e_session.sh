@@ -69,20 +69,27 @@ start_session() {
   export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 }
 
-# kolvo-sim on "$work/scenario.json" with the extra ARGS, until it offers COM99.
+# kolvo-sim (sim_pid) on "$work/scenario.json" with the extra ARGS, until it offers COM99.
 start_sim() {
-  "$sim" --root "$root" --scenario "$work/scenario.json" "$@" >"$work/sim.log" 2>&1 &
-  pids+=($!)
+  "$sim" --root "$root" --scenario "$work/scenario.json" "$@" >>"$work/sim.log" 2>&1 &
+  sim_pid=$!
+  pids+=("$sim_pid")
   wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
 }
 
 # vornik in the tray, with its automation seam for screenshots, until it has opened the driver's
 # channel (its start-up has then passed the single-instance check that a second start talks to).
 start_vornik() {
-  VORNIK_AUTOMATION_DIR=$automation_dir "$vornik" >"$work/vornik.log" 2>&1 &
+  VORNIK_AUTOMATION_DIR=$automation_dir "$vornik" >>"$work/vornik.log" 2>&1 &
   vornik_pid=$!
   pids+=("$vornik_pid")
   expect_sim "COM99: open"
+}
+
+# The main window goes back to the tray by its "OK".
+hide_window() {
+  ui click frame Vornik "push button" OK
+  ui count frame Vornik -- 0
 }
 
 # A second start ends with code 0 and brings the running program's window up, active.
@@ -107,8 +114,8 @@ stop_vornik() {
   expect_end "on SIGTERM"
 }
 
-# What only the automation seam does (screenshots; see src/gui/automation.h): one command, carried
-# out before this returns.
+# What only the automation seam does (the screenshots of the program's windows and pages; see
+# src/gui/automation.h): one command, carried out before this returns.
 automation_count=0
 automate() {
   automation_count=$((automation_count + 1))
@@ -121,4 +128,8 @@ automate() {
 expect_tray() {
   wait_for "grep -qx 'tray=$1' '$automation_dir/state.txt' 2>/dev/null" "${2:-}" ||
     fail "the tray icon never showed $1"
+}
+# The desktop's bottom right corner, where the tray host shows the icon, as the PNG file $1.
+tray_shot() {
+  import -window root -crop 160x40+864+728 +repage "$1" 2>/dev/null || fail "no screenshot of the tray"
 }

@@ -66,7 +66,7 @@ reg add "$own_serial" /v AppArgs /d '($PORTNAME)' /f >/dev/null
 start_sim
 start_vornik
 expect_tray idle
-automate "tray-shot $shot_dir/tray-idle.png"
+tray_shot "$shot_dir/tray-idle.png"
 show_window
 ui click frame Vornik "page tab" Info
 ui expect frame Vornik text "lokale Bluetooth Adresse:" -- 00-1B-DC-0F-4E-27
@@ -103,10 +103,10 @@ expect_tray connected
 # The device tree lists the connected device with its connection's state picture.
 ui click frame Vornik "page tab" "Bluetooth Umgebung"
 ui description frame Vornik tree "Baumansicht Bluetooth Umgebung" "table cell" ".*$phone.*" -- "Telefon, .+"
-automate "tray-shot $shot_dir/tray-connected.png"
+tray_shot "$shot_dir/tray-connected.png"
 ctl traffic COM3 in 4096 >/dev/null || fail "no traffic"
 expect_tray active
-automate "tray-shot $shot_dir/tray-active.png"
+tray_shot "$shot_dir/tray-active.png"
 # Rates appear from the second refresh and grow to the stream's over three samples.
 ui click frame Vornik "page tab" "Aktive Verbindungen"
 count='[0-9.,]+( k)?'

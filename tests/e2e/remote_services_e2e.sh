@@ -140,6 +140,7 @@ ui gone dialog "Teste Verbindung"
 ctl fail RENUMERATE_PORTS 31 >/dev/null || fail "could not arm the failure"
 ui click frame Vornik "push button" Deinstallieren
 ui wait alert "Bestätigung Deinstallation" label "(?s)Sind Sie sicher, daß Sie den Dienst\s+\"COM5\"\s+deinstallieren wollen\?"
+ui unnamed
 ui click alert "Bestätigung Deinstallation" "push button" Ja
 ui no-row "${remote[@]}" -- COM5 "Serial Port" "Notebook Anna"
 if reg query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" >/dev/null 2>&1; then
