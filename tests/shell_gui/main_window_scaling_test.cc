@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -99,6 +100,23 @@ TEST_P(MainWindowScalingTest, NoLabelOfAnyPageIsCut) {
     }
     if (!folder.empty()) {
       SaveScreenshot(view, (folder / ("main-page-" + std::to_string(page) + ".png")).string());
+    }
+  }
+}
+
+// Every button of every page lies wholly inside its page, at every font: a page told its size in
+// pixels as if they were design units would push its row of buttons below its lower edge.
+TEST_P(MainWindowScalingTest, NoButtonOfAnyPageIsCut) {
+  auto form = MakeForm(/*placeholders=*/true);
+  FormView view(*form, {ProgramImage, ProgramImageName});
+  form->Show();
+  for (int page = 0; page < form->PageControl1.PageCount(); ++page) {
+    form->PageControl1.SelectPageByUser(page);
+    QApplication::processEvents();
+    SCOPED_TRACE("page " + std::to_string(page));
+    for (const QPushButton* button : view.findChildren<QPushButton*>()) {
+      if (!button->isVisible()) continue;
+      EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString();
     }
   }
 }
