@@ -138,7 +138,8 @@ done
 ui wait dialog "Fremdes Gerät" label "Gerät nicht gefunden"
 automate "screenshots $shot_dir"
 ui unnamed
-ui click dialog "Fremdes Gerät" "push button" "OK|Abbrechen"
+# The next automatic query may have closed it already.
+try_ui --timeout 2 click dialog "Fremdes Gerät" "push button" "OK|Abbrechen" || true
 ui gone dialog "Fremdes Gerät"
 
 for shot in main-page-0 window-FDevDetails window-FServiceDetails window-FSDP2; do
