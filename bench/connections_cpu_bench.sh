@@ -12,8 +12,8 @@ set -euo pipefail
 seconds=${1:-60}
 ports=${2:-60}
 rate=${3:-1000}
-here=$(cd "$(dirname "$0")/.." && pwd)
-build=${4:-$here/build/release}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${4:-$repo/build/release}
 vornik=$build/src/app/vornik
 sim=$build/sim/kolvo-sim
 reg=$build/tools/vornik_reg/vornik-reg
@@ -22,50 +22,36 @@ for program in "$vornik" "$sim" "$reg" "$probe"; do
   [ -x "$program" ] || { echo "missing $program: build first" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vornik-cpu-bench-XXXXXX")
-root=$work/root
-auto=$work/automation
-mkdir -p "$root" "$auto"
-pids=()
-# shellcheck source=../tests/e2e/virtual_desktop.sh
-source "$here/tests/e2e/virtual_desktop.sh"
-# shellcheck source=../tests/e2e/automation_state.sh
-source "$here/tests/e2e/automation_state.sh"
-trap 'end_started "$work"' EXIT
+# Reports of a failed step go to the temporary folder.
+shot_dir=${TMPDIR:-/tmp}
+# shellcheck source=../tests/e2e/e2e_session.sh
+source "$repo/tests/e2e/e2e_session.sh"
+start_session cpu-bench
 
-start_virtual_desktop "$work"
 phone=00-02-EE-51-C4-A1
 cat >"$work/scenario.json" <<EOF_SCENARIO
 {"adapter": {"system_ports": ["COM1", "COM2"]},
  "devices": [{"address": "$phone", "name": "Nokia 6310i"}]}
 EOF_SCENARIO
-export VORNIK_ROOT=$root VORNIK_WINDOWS=2000 QT_QPA_PLATFORM=xcb
 
-start_both() {
-  "$sim" --root "$root" --scenario "$work/scenario.json" >>"$work/sim.log" 2>&1 &
-  sim_pid=$!
-  pids+=("$sim_pid")
-  wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
-  VORNIK_AUTOMATION_DIR=$auto "$vornik" >>"$work/vornik.log" 2>&1 &
-  vornik_pid=$!
-  pids+=("$vornik_pid")
-  wait_for "grep -q '^address=.' '$auto/state.txt' 2>/dev/null" || fail "vornik did not start"
-}
+# A box left open keeps vornik from ending on SIGTERM: it gets a bounded time.
 stop_both() {
   kill "$vornik_pid" "$sim_pid"
+  wait_for "! kill -0 $vornik_pid 2>/dev/null" 10 || kill -KILL "$vornik_pid"
   wait "$vornik_pid" "$sim_pid" 2>/dev/null || true
-  rm -f "$auto/state.txt"
-  command_count=0
 }
 
 # The first own service, made by the program, on COM3.
-start_both
-automate "click MainWin BInstallOwn"
-expect_state "window=AskOwnWin"
-automate "choose AskOwnWin CBCOM COM3"
-automate "click AskOwnWin BOK"
-expect_state "own=COM3|Serial Port"
-automate "dismiss"
+start_sim
+start_vornik
+show_window
+ui click frame Vornik "page tab" "Eigene Dienste"
+ui click frame Vornik "push button" Installieren
+ui choose dialog "Eigener Dienst" "combo box" ".*" -- COM3
+ui click dialog "Eigener Dienst" "push button" OK
+ui row frame Vornik table "Eigene Dienste" -- COM3 "Serial Port"
+# Without an application for the port the program may give a hint.
+try_ui --timeout 5 click alert ".*" "push button" OK || true
 stop_both
 
 # Its record copied for COM4 … COM(ports + 2).
@@ -80,8 +66,10 @@ iconv -f UTF-16 -t UTF-8 "$work/template.reg" | tr -d '\r' | tail -n +2 >"$work/
 } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16 >"$work/copies.reg"
 "$reg" import "$work/copies.reg" >/dev/null || fail "the copies could not be imported"
 
-# The measured run: every port held open by an echoing application, connected, data flowing.
-start_both
+# The measured run: every port held open by an echoing application, connected, data flowing. The
+# window shows the connections, then goes back to the tray for the measurement.
+start_sim
+start_vornik
 for ((n = 3; n < ports + 3; n++)); do
   "$probe" "$root/devices/COM$n" >/dev/null 2>&1 &
   pids+=($!)
@@ -91,15 +79,22 @@ for ((n = 3; n < ports + 3; n++)); do
     fail "COM$n could not be connected"
   "$sim" --root "$root" ctl traffic "COM$n" in "$rate" >/dev/null || fail "no traffic on COM$n"
 done
-wait_for "[ \$(grep -c '^connection=.*|Verbunden' '$auto/state.txt') -eq $ports ]" 60 ||
-  fail "vornik did not show $ports connected ports"
+connected_rows() {
+  /usr/bin/python3 "$here/ui.py" rows frame Vornik table "Aktive Verbindungen" 2>/dev/null |
+    grep -c $'\tVerbunden' || true
+}
+show_window
+ui click frame Vornik "page tab" "Aktive Verbindungen"
+wait_for "[ \$(connected_rows) -eq $ports ]" 60 || fail "vornik did not show $ports connected ports"
+hide_window
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$vornik_pid/stat"; }
 ticks_per_second=$(getconf CLK_TCK)
 before=$(cpu_ticks)
 sleep "$seconds"
 after=$(cpu_ticks)
-rows=$(grep -c '^connection=.*|Verbunden' "$auto/state.txt")
+show_window
+rows=$(connected_rows)
 awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" -v p="$ports" -v r="$rows" \
   'BEGIN {printf "vornik with %d ports open (%d shown connected), %d s: CPU %.1f ms = %.2f %% of one core\n",
           p, r, s, t * 1000 / hz, t * 100 / hz / s}'

@@ -9,8 +9,8 @@
 set -euo pipefail
 
 measure_seconds=${1:-60}
-here=$(cd "$(dirname "$0")/.." && pwd)
-build=${2:-$here/build/release}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${2:-$repo/build/release}
 vornik=$build/src/app/vornik
 sim=$build/sim/kolvo-sim
 reg=$build/tools/vornik_reg/vornik-reg
@@ -18,19 +18,11 @@ for program in "$vornik" "$sim" "$reg"; do
   [ -x "$program" ] || { echo "missing $program: build first" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vornik-bench-XXXXXX")
-root=$work/root
-auto=$work/automation
-mkdir -p "$root" "$auto"
-pids=()
-# shellcheck source=../tests/e2e/virtual_desktop.sh
-source "$here/tests/e2e/virtual_desktop.sh"
-
-trap 'end_started "$work"' EXIT
-fail() {
-  echo "search_cpu_bench: $*" >&2
-  exit 1
-}
+# Reports of a failed step go to the temporary folder.
+shot_dir=${TMPDIR:-/tmp}
+# shellcheck source=../tests/e2e/e2e_session.sh
+source "$repo/tests/e2e/e2e_session.sh"
+start_session bench
 
 devices=200
 {
@@ -44,25 +36,22 @@ devices=200
   echo ']}'
 } >"$work/scenario.json"
 
-start_virtual_desktop "$work"
-export VORNIK_ROOT=$root QT_QPA_PLATFORM=xcb
 "$reg" add 'HKCU\Software\Teglar\Vornik\Settings\Inquiry' /v Pause /d 5 /f >/dev/null
-"$sim" --root "$root" --scenario "$work/scenario.json" --time-scale 10 --trace "$work/trace.txt" \
-  >"$work/sim.log" 2>&1 &
-pids+=($!)
-wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
+start_sim --time-scale 10 --trace "$work/trace.txt"
+start_vornik
 
-VORNIK_AUTOMATION_DIR=$auto "$vornik" >"$work/vornik.log" 2>&1 &
-vornik_pid=$!
-pids+=("$vornik_pid")
-
+# What the device tree shows, read as a screen reader reads it: every device with its name and
+# its service. The window shows the tree for that, and goes back to the tray for the measurement.
 lines() {
   local count
-  count=$(grep -c "$1" "$auto/state.txt" 2>/dev/null || true)
+  count=$(/usr/bin/python3 "$here/ui.py" rows frame Vornik tree "Baumansicht Bluetooth Umgebung" \
+    2>/dev/null | grep -c "$1" || true)
   echo "${count:-0}"
 }
-all_known() { [ "$(lines '^node=Telefon ')" -eq "$devices" ] && [ "$(lines '^service=COM|')" -eq "$devices" ]; }
+all_known() { [ "$(lines '^Telefon ')" -eq "$devices" ] && [ "$(lines '^COM$')" -eq "$devices" ]; }
+show_window
 wait_for all_known 300 || fail "not every device showed with its name and service"
+hide_window
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$vornik_pid/stat"; }
 ticks_per_second=$(getconf CLK_TCK)
@@ -72,6 +61,7 @@ inquiries_before=$(inquiries)
 sleep "$measure_seconds"
 after=$(cpu_ticks)
 inquiries_after=$(inquiries)
+show_window
 all_known || fail "devices were lost during the measurement"
 
 awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$measure_seconds" -v n="$devices" \

@@ -46,7 +46,7 @@ int Run() {
   const std::filesystem::path root = VornikRoot();
 
   QtEventLoop loop;
-  const ViewContext context{ProgramImage};
+  const ViewContext context{ProgramImage, ProgramImageName};
   QtUiServices ui(context);
   QtDesktop desktop(context);
   TForm1* main_window = nullptr;

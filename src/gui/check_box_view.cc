@@ -7,6 +7,10 @@ namespace vornik {
 
 CheckBoxView::CheckBoxView(CheckBox& model, QWidget& parent) : QCheckBox(&parent), model_(model) {
   BindControl(*this, model_);
+  // A screen reader's toggle sets the state without a click; it goes to the model as a click does.
+  connect(this, &QCheckBox::toggled, this, [this](bool checked) {
+    if (checked != model_.Checked()) model_.Toggle();
+  });
   subscription_ = model_.ObserveChanges([this] { Refresh(); });
   Refresh();
 }

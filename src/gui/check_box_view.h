@@ -6,7 +6,8 @@
 
 namespace vornik {
 
-// Shows a CheckBox; a click goes to CheckBox::Toggle, which decides the state shown.
+// Shows a CheckBox; a click, and a toggle through the accessibility interface, go to
+// CheckBox::Toggle, which decides the state shown.
 class CheckBoxView final : public QCheckBox {
  public:
   CheckBoxView(CheckBox& model, QWidget& parent);

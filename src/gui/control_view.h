@@ -19,9 +19,14 @@ namespace vornik {
 // icon when there is none. The program plugs its own images in here.
 using ImageSource = std::function<QIcon(const std::string& list, int index)>;
 
+// What the picture `index` of the image list `list` shows, in words a screen reader speaks (UTF-8);
+// empty where it shows nothing that needs saying.
+using ImageNameSource = std::function<std::string(const std::string& list, int index)>;
+
 // What every view needs besides its model.
 struct ViewContext {
   ImageSource images;
+  ImageNameSource image_names;
 };
 
 // Marks `widget` as the view of `control` (object name and a link FindControlWidget follows).

@@ -8,6 +8,9 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
 
 #include "gui/qt_text.h"
 
@@ -94,7 +97,8 @@ void FormView::Refresh() {
   if (model_->GetBorderStyle() == BorderStyle::kDialog) {
     setFixedSize(bounds.width, bounds.height);
   } else {
-    setMinimumSize(scale.ToViewX(limits.min_width), scale.ToViewY(limits.min_height));
+    setMinimumSize(std::max(scale.ToViewX(limits.min_width), WidthForAllTabs()),
+                   scale.ToViewY(limits.min_height));
     setMaximumSize(limits.max_width > 0 ? scale.ToViewX(limits.max_width) : QWIDGETSIZE_MAX,
                    limits.max_height > 0 ? scale.ToViewY(limits.max_height) : QWIDGETSIZE_MAX);
     if (size() != QSize(bounds.width, bounds.height)) resize(bounds.width, bounds.height);
@@ -116,6 +120,18 @@ void FormView::Refresh() {
   }
   syncing_ = false;
   ReportBounds();
+}
+
+int FormView::WidthForAllTabs() const {
+  int needed = 0;
+  for (const QTabWidget* tabs : findChildren<QTabWidget*>()) {
+    // The tab widget's frame and its distance from the window's edges, taken as alike on both
+    // sides; the widths themselves may not be placed yet.
+    const int around = 2 * (tabs->mapTo(this, QPoint(0, 0)).x() + tabs->tabBar()->x()) + 2;
+    needed = std::max(needed, tabs->tabBar()->sizeHint().width() + around);
+  }
+  if (const QScreen* screen = this->screen()) needed = std::min(needed, screen->availableGeometry().width());
+  return needed;
 }
 
 void FormView::ReportBounds() {

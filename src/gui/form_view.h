@@ -37,6 +37,9 @@ class FormView final : public QWidget {
   void ApplyWindowFlags();
   void ReportBounds();
   void ModelDestroyed();
+  // The width at which every page tab of the window shows at once, so that no user has to scroll
+  // through the pages; never wider than the screen.
+  int WidthForAllTabs() const;
 
   Form* model_;
   ChildViews children_;

@@ -17,13 +17,15 @@ TabSheetView::TabSheetView(TabSheet& model, QWidget& parent, const ViewContext& 
 
 void TabSheetView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  model_.SetBoundsFromView(ViewScale().ToDesign({0, 0, width(), height()}));
+  ReportSize();
 }
 
 void TabSheetView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  model_.SetBoundsFromView({0, 0, width(), height()});
+  ReportSize();
 }
+
+void TabSheetView::ReportSize() { model_.SetBoundsFromView(ViewScale().ToDesign({0, 0, width(), height()})); }
 
 PageControlView::PageControlView(PageControl& model, QWidget& parent, const ViewContext& context)
     : QTabWidget(&parent), model_(model), context_(context) {

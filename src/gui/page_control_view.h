@@ -22,6 +22,9 @@ class TabSheetView final : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The page's size in design units, for its model to lay out what it holds.
+  void ReportSize();
+
   TabSheet& model_;
   ChildViews children_;
   Subscription subscription_;

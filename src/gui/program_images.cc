@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -378,6 +379,20 @@ std::map<std::string, std::vector<Draw>> Catalogue() {
 }
 
 }  // namespace
+
+std::string ProgramImageName(const std::string& list, int index) {
+  // The overlays (0 and 16) mark other images and have no name of their own.
+  static const std::map<std::string, std::vector<std::string>> names = {
+      {"ILCoDIcons",
+       {"", "Zugangspunkt", "Drucker", "Arbeitsplatzrechner", "Laptop", "Server", "Computer",
+        "Telefon", "Modem", "Kopfhörer", "unbekannt", "Serieller Anschluss", "Netzwerk",
+        "Wählverbindung", "Headset", "Fax", "", "Druckdienst", "Kennung"}},
+      {"ILStates", {"wartet", "verbunden", "nicht verbunden", "baut auf"}},
+  };
+  const auto it = names.find(list);
+  if (it == names.end() || index < 0 || index >= static_cast<int>(it->second.size())) return {};
+  return it->second[static_cast<std::size_t>(index)];
+}
 
 QIcon ProgramImage(const std::string& list, int index) {
   static const std::map<std::string, std::vector<Draw>> catalogue = Catalogue();

@@ -14,4 +14,9 @@ namespace vornik {
 // User-interface thread only (the pictures are made once and kept).
 QIcon ProgramImage(const std::string& list, int index);
 
+// What image `index` of the device and service list (ILCoDIcons) or the connection states
+// (ILStates) shows, in German (UTF-8); empty for the overlays, the other lists and an unknown
+// index.
+std::string ProgramImageName(const std::string& list, int index);
+
 }  // namespace vornik

@@ -13,7 +13,9 @@ namespace vornik {
 RadioGroupView::RadioGroupView(RadioGroup& model, QWidget& parent) : QGroupBox(&parent), model_(model) {
   BindControl(*this, model_);
   new QVBoxLayout(this);
-  connect(&buttons_, &QButtonGroup::idClicked, this, [this](int id) {
+  // Toggled rather than clicked: a screen reader's toggle checks a button without a click.
+  connect(&buttons_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (!checked || id == model_.ItemIndex()) return;
     model_.SelectByUser(id);
     Refresh();
   });

@@ -1,5 +1,6 @@
 #include "gui/tree_view_view.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
@@ -28,7 +29,6 @@ TreeViewView::TreeViewView(TreeView& model, QWidget& parent, const ViewContext& 
   setColumnCount(1);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
     if (syncing_) return;
     model_.SelectNodeByUser(NodeOf(current));
@@ -41,9 +41,6 @@ TreeViewView::TreeViewView(TreeView& model, QWidget& parent, const ViewContext& 
   });
   connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
     if (TreeNode* node = NodeOf(item); node != nullptr && !syncing_) model_.SetExpandedByUser(*node, false);
-  });
-  connect(this, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-    OpenContextMenu(position);
   });
   structure_subscription_ = model_.ObserveStructure([this] { Rebuild(); });
   node_subscription_ = model_.ObserveNodes([this](TreeNode& node) {
@@ -102,10 +99,23 @@ QIcon TreeViewView::NodeIcon(const TreeNode& node) const {
   return icon;
 }
 
+QString TreeViewView::NodeDescription(const TreeNode& node) const {
+  if (!context_.image_names) return {};
+  QStringList names;
+  for (const auto& [list, index] : {std::pair(images_, node.ImageIndex()), std::pair(state_images_, node.StateIndex())}) {
+    if (list.empty() || index < 0) continue;
+    if (const std::string name = context_.image_names(list, index); !name.empty()) {
+      names << QString::fromStdString(name);
+    }
+  }
+  return names.join(QStringLiteral(", "));
+}
+
 void TreeViewView::ShowNode(const TreeNode& node, QTreeWidgetItem& item) {
   const bool was_syncing = std::exchange(syncing_, true);
   item.setText(0, ToQt(node.Text()));
   item.setIcon(0, NodeIcon(node));
+  item.setData(0, Qt::AccessibleDescriptionRole, NodeDescription(node));
   QFont font = this->font();
   font.setBold(node.Bold());
   item.setFont(0, font);
@@ -136,8 +146,14 @@ void TreeViewView::Refresh() {
   syncing_ = was_syncing;
 }
 
-void TreeViewView::OpenContextMenu(const QPoint& position) {
-  PopupMenu* menu = model_.ContextMenuByUser(NodeOf(itemAt(position)));
+void TreeViewView::contextMenuEvent(QContextMenuEvent* event) {
+  QTreeWidgetItem* item = itemAt(event->pos());
+  QPoint position = event->pos();
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    item = currentItem();
+    if (item != nullptr) position = visualItemRect(item).center();
+  }
+  PopupMenu* menu = model_.ContextMenuByUser(NodeOf(item));
   if (menu != nullptr) ExecPopupMenu(*menu, viewport()->mapToGlobal(position));
 }
 

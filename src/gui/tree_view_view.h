@@ -9,8 +9,9 @@
 namespace vornik {
 
 // Shows a TreeView. Each node's icon is its state image (when the tree has a state image list)
-// beside its image. Selection, clicks, expansion and the context menu go to the model's input
-// methods; the context menu opens the model's popup menu.
+// beside its image; the names of both images are the node's accessible description, so that a
+// screen reader says what the pictures show. Selection, clicks, expansion and the context menu go
+// to the model's input methods; the context menu opens the model's popup menu.
 class TreeViewView final : public QTreeWidget {
  public:
   TreeViewView(TreeView& model, QWidget& parent, const ViewContext& context);
@@ -18,14 +19,16 @@ class TreeViewView final : public QTreeWidget {
  protected:
   // Enter acts as a double click on the selected node, where the tree has a use for one.
   void keyPressEvent(QKeyEvent* event) override;
+  // The menu key opens the current node's menu beside it, the mouse the menu of the node under it.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void Rebuild();
   void AddItems(const std::vector<std::unique_ptr<TreeNode>>& nodes, QTreeWidgetItem* parent);
   void ShowNode(const TreeNode& node, QTreeWidgetItem& item);
   QIcon NodeIcon(const TreeNode& node) const;
+  QString NodeDescription(const TreeNode& node) const;
   void Refresh();
-  void OpenContextMenu(const QPoint& position);
   TreeNode* NodeOf(const QTreeWidgetItem* item) const;
 
   TreeView& model_;

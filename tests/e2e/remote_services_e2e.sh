@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# End-to-end test of the remote services on the simulated adapter, on a virtual X display:
+# End-to-end test of the remote services on the simulated adapter, driven as a user with a screen
+# reader drives it (through AT-SPI, see ui.py):
 # - a port record that an earlier install left (the serial service of "Notebook Anna" on COM5)
 #   is a port that an application opens and exchanges bytes with the remote service through;
 # - vornik lists it on "Fremde Dienste";
@@ -8,9 +9,10 @@
 #   the test reports "Keine PIN" and may be tried again;
 # - "Deinstallieren" asks and deletes the record; the driver's refusal to re-read its ports shows
 #   its box;
-# - the serial service found by the search is installed from the device tree on the first free
-#   COM port: the table lists it, the tree shows the port, the driver offers it (and withdraws
-#   the uninstalled one), and an application talks through it;
+# - the serial service found by the search is installed from the device tree's context menu on
+#   the first free COM port: the table lists it, the tree shows the port, the driver offers it
+#   (and withdraws the uninstalled one), and an application talks through it;
+# - every control of the install, properties and test dialogs and of the boxes has a name;
 # - screenshots of the table, the install, properties and test dialogs in their states.
 #
 # Usage: remote_services_e2e.sh VORNIK KOLVO_SIM VORNIK_REG SHOT_DIR
@@ -21,19 +23,9 @@ sim=$2
 reg=$3
 shot_dir=$4
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vornik-ports-e2e-XXXXXX")
-root=$work/root
-auto=$work/automation
-mkdir -p "$root" "$auto" "$shot_dir"
-pids=()
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=virtual_desktop.sh
-source "$here/virtual_desktop.sh"
-
-trap 'end_started "$work"' EXIT
-
-# shellcheck source=automation_state.sh
-source "$here/automation_state.sh"
+# shellcheck source=e2e_session.sh
+source "$(dirname "$0")/e2e_session.sh"
+start_session ports
 
 # An application on the port: writes the text and expects it back from the remote service.
 exchange() {
@@ -52,8 +44,6 @@ os.close(fd)
 sys.exit(0 if got == sent else 1)
 PY
 }
-
-start_virtual_desktop "$work"
 
 cat >"$work/scenario.json" <<'JSON'
 {
@@ -103,83 +93,82 @@ Windows Registry Editor Version 5.00
 "LocalService"=dword:00000000
 REG
 
-export VORNIK_ROOT=$root
-export VORNIK_WINDOWS=2000
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-timeout 30 "$reg" import "$work/record.reg" >/dev/null || fail "the record could not be imported"
+reg import "$work/record.reg" >/dev/null || fail "the record could not be imported"
 # The print spooler that an uninstall and a connection test stop and start again.
 mkdir -p "$root/run/services"
 echo running >"$root/run/services/spooler"
 
 # The adapter's clock runs ten times as fast, so that its 30 s PIN time-out takes 3 s.
-"$sim" --root "$root" --scenario "$work/scenario.json" --time-scale 10 >"$work/sim.log" 2>&1 &
-pids+=($!)
-wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
+start_sim --time-scale 10
 wait_for "[ -e '$root/devices/COM5' ]" || fail "kolvo-sim did not offer the recorded COM5"
 exchange "$root/devices/COM5" "Hallo Anna" || fail "no echo from the remote service over COM5"
 
-export QT_QPA_PLATFORM=xcb
-VORNIK_AUTOMATION_DIR=$auto "$vornik" >"$work/vornik.log" 2>&1 &
-vornik_pid=$!
-pids+=("$vornik_pid")
-
-expect_state "remote_row=COM5|Serial Port|Notebook Anna"
+start_vornik
+show_window
+ui click frame Vornik "page tab" "Fremde Dienste"
+remote=(frame Vornik table "Fremde Dienste")
+ui row "${remote[@]}" -- COM5 "Serial Port" "Notebook Anna"
 automate "screenshots $shot_dir/remote"
 
 # Properties: authentication on; the record keeps it and the test is offered.
-automate "click Form1.BRemoteProperties"
-expect_state "window=FChangeSecuritySettings"
-automate "click FChangeSecuritySettings.CBAuthentication"
+ui click frame Vornik "push button" Eigenschaften
+ui click dialog Eigenschaften "check box" Authentifizierung
+ui state dialog Eigenschaften "check box" Authentifizierung -- checked
 automate "screenshots $shot_dir/remote-properties"
-automate "click FChangeSecuritySettings.BChange"
-expect_state "window=FTestCon"
-has_state "window=FChangeSecuritySettings" && fail "the properties stayed open"
-timeout 30 "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" /v Security |
+ui unnamed
+ui click dialog Eigenschaften "push button" "Ändern"
+ui wait dialog "Teste Verbindung"
+ui gone dialog Eigenschaften
+reg query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" /v Security |
   grep -q 'REG_BINARY *03000000$' || fail "the record did not take authentication and encryption"
 automate "screenshots $shot_dir/remote-test-ready"
+ui unnamed
 
 # The test: the adapter asks for a PIN that nobody gives, so the test fails with "Keine PIN".
-automate "click FTestCon.BTest"
+ui click dialog "Teste Verbindung" "push button" Testen
 automate "screenshots $shot_dir/remote-test-testing"
-wait_for "has_state_containing 'dialog=Keine PIN: Die Authentifizierung ist fehlgeschlagen.'" 30 ||
-  fail "the test did not report the missing PIN"
+ui --timeout 30 wait alert "Keine PIN" label "(?s)Die Authentifizierung ist fehlgeschlagen\..*"
 automate "screenshots $shot_dir/remote-test-failed"
-automate "dismiss"
-expect_state "dialogs=0"
-automate "click FTestCon.BCancel"
-expect_no_state "window=FTestCon"
+ui unnamed
+ui click alert "Keine PIN" "push button" OK
+ui count alert ".*" -- 0
+ui click dialog "Teste Verbindung" "push button" Abbrechen
+ui gone dialog "Teste Verbindung"
 
 # Uninstall while the driver refuses to re-read its ports: the question, then the record is gone
 # and the failed request says so; the driver keeps offering COM5 until its next re-reading.
-timeout 30 "$sim" --root "$root" ctl fail RENUMERATE_PORTS 31 >/dev/null || fail "could not arm the failure"
-automate "click Form1.BDeinstallRemoteService"
-wait_for "has_state_containing 'dialog=Bestätigung Deinstallation: '" ||
-  fail "no question before the uninstall"
-automate "accept"
-expect_no_state "remote_row=COM5|Serial Port|Notebook Anna"
-if timeout 30 "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" >/dev/null 2>&1; then
+ctl fail RENUMERATE_PORTS 31 >/dev/null || fail "could not arm the failure"
+ui click frame Vornik "push button" Deinstallieren
+ui wait alert "Bestätigung Deinstallation" label "(?s)Sind Sie sicher, daß Sie den Dienst\s+\"COM5\"\s+deinstallieren wollen\?"
+ui unnamed
+ui click alert "Bestätigung Deinstallation" "push button" Ja
+ui no-row "${remote[@]}" -- COM5 "Serial Port" "Notebook Anna"
+if reg query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" >/dev/null 2>&1; then
   fail "the record of COM5 is still there"
 fi
-expect_state "dialog=Fehler bei DeviceIoControl: Fehler bei DeviceIoControl (für RENUMERATE_PORTS) setzen"
-automate "accept"
-expect_state "dialogs=0"
+ui wait alert "Fehler bei DeviceIoControl" label "Fehler bei DeviceIoControl \(für RENUMERATE_PORTS\) setzen"
+ui click alert "Fehler bei DeviceIoControl" "push button" OK
+ui count alert ".*" -- 0
 
 # Install from the device tree: the serial service found by the search becomes the first free
 # COM port, the table lists it, the tree shows the port, and an application talks through it.
-wait_for "has_state_containing 'service=Serial Port|'" 60 || fail "the tree never showed the serial service"
-automate "select Serial Port"
-automate "menu Installieren"
-expect_state "window=AskRemoteWin"
+ui click frame Vornik "page tab" "Bluetooth Umgebung"
+tree=(frame Vornik tree "Baumansicht Bluetooth Umgebung")
+ui --timeout 60 wait "${tree[@]}" "table cell" "Serial Port"
+ui context-menu "${tree[@]}" "table cell" "Serial Port" -- Installieren
+ui wait dialog "Fremden Dienst installieren"
 automate "screenshots $shot_dir/remote-install"
-automate "click AskRemoteWin BOK"
-expect_state "window=TestCon"
-expect_state "remote_row=COM3|Serial Port|Notebook Anna"
+ui unnamed
+ui click dialog "Fremden Dienst installieren" "push button" OK
+ui wait dialog "Teste Verbindung"
 automate "screenshots $shot_dir/remote-install-test"
 # The tree shows the port once the offered test is closed.
-automate "close-windows"
-expect_no_state "window=TestCon"
-wait_for "has_state_containing 'service=Serial Port (COM3)|'" || fail "the tree did not mark the port"
-timeout 30 "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\2" /v PORTNAME |
+ui click dialog "Teste Verbindung" "push button" Abbrechen
+ui gone dialog "Teste Verbindung"
+ui wait "${tree[@]}" "table cell" "Serial Port \(COM3\)"
+ui click frame Vornik "page tab" "Fremde Dienste"
+ui row "${remote[@]}" -- COM3 "Serial Port" "Notebook Anna"
+reg query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\2" /v PORTNAME |
   grep -q 'REG_SZ *COM3$' || fail "no record of COM3"
 wait_for "[ -e '$root/devices/COM3' ]" || fail "kolvo-sim did not offer the installed COM3"
 wait_for "[ ! -e '$root/devices/COM5' ]" || fail "the driver still offers the uninstalled COM5"
@@ -192,6 +181,5 @@ for shot in remote/main-page-1 remote-properties/window-FChangeSecuritySettings 
   [ -s "$shot_dir/$shot.png" ] || fail "no screenshot $shot"
 done
 
-kill -TERM "$vornik_pid"
-wait_for "! kill -0 $vornik_pid 2>/dev/null" || fail "vornik did not end on SIGTERM"
+stop_vornik
 echo "remote services end-to-end: all checks passed; screenshots in $shot_dir"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# End-to-end test of pairing and security on the simulated adapter, on a virtual X display:
+# End-to-end test of pairing and security on the simulated adapter, driven as a user with a
+# screen reader drives it (through AT-SPI, see ui.py):
 # - the driver asks for a PIN: the dialog names the device, the user types the PIN (with an
 #   umlaut) and presses OK, and the driver pairs and stores the link key;
 # - the pairing shows on the page "Gekoppelte Geräte"; deleting it there removes the link key,
@@ -7,10 +8,10 @@
 # - an incoming connection to an own service asks for authorization; "Nein" leaves it unmade;
 # - the settings page shows the driver's PIN, and "Übernehmen" gives the driver a new PIN and
 #   security mode;
+# - every control of both dialogs and of the question box has a name;
 # - screenshots of both dialogs and both pages go to SHOT_DIR.
 #
-# vornik is read and driven through its automation seam ($VORNIK_AUTOMATION_DIR), the driver
-# through `kolvo-sim ctl`, the registry through vornik-reg.
+# The driver is driven and read through `kolvo-sim ctl`, the registry through vornik-reg.
 #
 # Usage: security_e2e.sh VORNIK KOLVO_SIM VORNIK_REG SHOT_DIR
 set -euo pipefail
@@ -20,44 +21,9 @@ sim=$2
 reg=$3
 shot_dir=$4
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vornik-security-e2e-XXXXXX")
-root=$work/root
-auto=$work/automation
-mkdir -p "$root" "$auto" "$shot_dir"
-pids=()
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=virtual_desktop.sh
-source "$here/virtual_desktop.sh"
-# shellcheck source=automation_state.sh
-source "$here/automation_state.sh"
-
-# A message box left open by a failure keeps vornik from ending on SIGTERM: it is closed first,
-# and vornik gets a bounded time before it is killed.
-finish() {
-  if [ -n "${vornik_pid:-}" ] && kill -0 "$vornik_pid" 2>/dev/null; then
-    echo dismiss >"$auto/command" 2>/dev/null || true
-    kill -TERM "$vornik_pid" 2>/dev/null || true
-    wait_for "! kill -0 $vornik_pid 2>/dev/null" 5 || kill -KILL "$vornik_pid" 2>/dev/null || true
-  fi
-  end_started "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  report_state
-  echo "--- kolvo-sim's state:" >&2
-  ctl state >&2 || true
-  exit 1
-}
-
-# One verb to the simulator, and one registry command, each bounded in time.
-ctl() { timeout 10 "$sim" --root "$root" ctl "$@"; }
-reg() { timeout 10 "$reg" "$@"; }
-sim_has() { ctl state 2>/dev/null | grep -qF -- "$1"; }
-expect_sim() { wait_for "sim_has $(printf '%q' "$1")" || fail "kolvo-sim never reported: $1"; }
-
-start_virtual_desktop "$work"
+# shellcheck source=e2e_session.sh
+source "$(dirname "$0")/e2e_session.sh"
+start_session security
 
 adapter=00-1B-DC-0F-4E-27
 phone=00-0A-3A-12-34-56
@@ -112,45 +78,40 @@ Windows Registry Editor Version 5.00
 "LocalService"=dword:00000001
 EOF
 
-export VORNIK_ROOT=$root
-export VORNIK_WINDOWS=2000
 reg import "$work/own_service.reg" >/dev/null || fail "the own service could not be stored"
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-"$sim" --root "$root" --scenario "$work/scenario.json" >"$work/sim.log" 2>&1 &
-pids+=($!)
-wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
-
-export QT_QPA_PLATFORM=xcb
-VORNIK_AUTOMATION_DIR=$auto "$vornik" >"$work/vornik.log" 2>&1 &
-vornik_pid=$!
-pids+=("$vornik_pid")
-expect_state "address=$adapter"
+start_sim
+start_vornik
 
 # The PIN request: the dialog names the device by its address, the user types the PIN.
+pin_dialog=(dialog "Bluetooth: PIN eingeben")
 ctl pin-request "$phone" >/dev/null || fail "kolvo-sim did not ask for a PIN"
-expect_state "window=Bluetooth: PIN eingeben: $phone"
-automate "type EPIN Bär1"
+ui expect "${pin_dialog[@]}" text ".*" -- "$phone"
+ui wait "${pin_dialog[@]}" label "\(Name nicht vorhanden\)"
+ui type "${pin_dialog[@]}" "password text" PIN -- "Bär1"
 automate "screenshots $shot_dir"
-automate "click BOK"
-expect_state "windows=0"
+ui unnamed
+ui click "${pin_dialog[@]}" "push button" OK
+ui gone "${pin_dialog[@]}"
 expect_sim "PIN for $phone: paired"
 
 reg query "$pairing_key" /v LinkKey >/dev/null || fail "the driver stored no link key"
 
 # The page "Gekoppelte Geräte" lists the pairing; deleting it removes the link key only. A second
 # start shows the running program's window.
-timeout 20 "$vornik" >"$work/second.log" 2>&1 || fail "the second vornik failed"
-expect_state "visible=1"
-automate "page 4"
-expect_state "help=Hier können Sie Koppelungen löschen"
-expect_state "row=SGPairedDevices:0:Testtelefon|$phone"
+show_window
+ui click frame Vornik "page tab" "Gekoppelte Geräte"
+ui wait frame Vornik label "Hier können Sie Koppelungen löschen"
+paired=(frame Vornik table "Gekoppelte Geräte")
+ui row "${paired[@]}" -- Testtelefon "$phone"
 automate "screenshots $shot_dir"
 cp "$shot_dir/main-page-4.png" "$shot_dir/paired-devices.png"
-automate "select SGPairedDevices 0"
-automate "click BDelete"
-expect_state "dialog=Kopplung löschen: Wollen Sie die Kopplung für \"Testtelefon \" wirklich löschen?"
-automate "answer Ja"
-expect_state "row=SGPairedDevices:0:|"
+ui select "${paired[@]}" "table cell" Testtelefon
+ui click frame Vornik "push button" "Löschen"
+ui wait alert "Kopplung löschen" label "Wollen Sie die Kopplung für \"Testtelefon \" wirklich löschen\?"
+ui unnamed
+ui click alert "Kopplung löschen" "push button" Ja
+ui row "${paired[@]}" -- "" ""
+ui no-row "${paired[@]}" -- Testtelefon
 if reg query "$pairing_key" /v LinkKey >/dev/null 2>&1; then
   fail "the link key is still stored"
 fi
@@ -159,9 +120,10 @@ expect_sim "paired: $phone (deleted)"
 
 # A second PIN request after the deletion is asked again; cancelled, the driver hears a refusal.
 ctl pin-request "$phone" >/dev/null || fail "kolvo-sim did not ask for a PIN"
-expect_state "window=Bluetooth: PIN eingeben: $phone"
-automate "click BCancel"
-expect_state "windows=0"
+# By now a search may have found the device's name.
+ui expect "${pin_dialog[@]}" text ".*" -- "$phone|Testtelefon"
+ui click "${pin_dialog[@]}" "push button" Abbrechen
+ui gone "${pin_dialog[@]}"
 expect_sim "PIN for $phone: refused"
 
 # An incoming connection to the own service on COM8, held open by an application: the driver asks
@@ -173,10 +135,13 @@ application_pid=$!
 pids+=("$application_pid")
 expect_sim "COM8: waiting, own service"
 ctl connect "$phone" COM8 >/dev/null || fail "kolvo-sim did not connect"
-expect_state "window=Bluetooth: Verbindung annehmen: $phone (Name nicht vorhanden)"
+authorization=(dialog "Bluetooth: Verbindung annehmen")
+# The device is named by its address until a search has found its name.
+ui expect "${authorization[@]}" text "Das Gerät" -- "$phone \(Name nicht vorhanden\)|Testtelefon"
 automate "screenshots $shot_dir"
-automate "click BNo"
-expect_state "windows=0"
+ui unnamed
+ui click "${authorization[@]}" "push button" Nein
+ui gone "${authorization[@]}"
 expect_sim "for $phone: refused"
 expect_sim "COM8: waiting, own service"
 if sim_has "COM8: connected"; then
@@ -185,14 +150,16 @@ fi
 kill "$application_pid"
 
 # The settings page: a new PIN with umlauts and an invisible adapter reach the driver.
-automate "page 5"
-automate "type EPIN 4711ä"
-automate "type EPIN2 4711ä"
-automate "click CBScanable"
+ui click frame Vornik "page tab" Einstellungen
+ui type frame Vornik "password text" PIN -- "4711ä"
+ui type frame Vornik "password text" "PIN wiederholen" -- "4711ä"
+ui click frame Vornik "check box" Sichtbar
+ui no-state frame Vornik "check box" Sichtbar -- checked
 automate "screenshots $shot_dir"
 cp "$shot_dir/main-page-5.png" "$shot_dir/settings.png"
-automate "click BApply"
+ui click frame Vornik "push button" "Übernehmen"
 expect_sim 'PIN: "4711ä"'
 expect_sim "security mode: 0x0C"
 
+stop_vornik
 echo "security end-to-end: all checks passed; screenshots in $shot_dir"

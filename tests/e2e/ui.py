@@ -18,15 +18,29 @@ accessibility bus, see start_accessibility_bus in virtual_desktop.sh):
     ui.py click  ROLE NAME [ROLE NAME ...]        waits until showing and enabled, then presses
     ui.py type   ROLE NAME [...] -- TEXT          focuses the field, empties it and types TEXT
     ui.py read   ROLE NAME [...]                  prints the text (fields) or the name
-    ui.py expect ROLE NAME [...] -- TEXT          waits until the text (or name) is TEXT
+    ui.py expect ROLE NAME [...] -- TEXT          waits until the text (or name) matches TEXT
     ui.py state  ROLE NAME [...] -- STATE         waits until it has STATE (active, focused,
                                                   checked, enabled, sensitive, ...)
     ui.py no-state ROLE NAME [...] -- STATE       waits until it lacks STATE
     ui.py wait   ROLE NAME [...]                  waits until it is showing
     ui.py gone   ROLE NAME [...]                  waits until it is no longer showing
     ui.py count  ROLE NAME [...] -- N             waits until exactly N such controls show
+    ui.py description ROLE NAME [...] -- TEXT     waits until its description matches TEXT (a
+                                                  tree node's says what its pictures show)
+    ui.py select ROLE NAME [...]                  clicks a tree node or table cell, as a mouse
+                                                  user selects it, and waits until it is selected
+    ui.py context-menu ROLE NAME [...] -- TEXT    selects it, opens its context menu with the
+                                                  keyboard's menu key and chooses the item TEXT
+    ui.py choose ROLE NAME [...] -- TEXT          opens the combo box's list and clicks TEXT
+    ui.py row    ROLE NAME [...] -- CELL [CELL...] waits until a row of the table reads CELL... from
+                                                  its first column on (each a regular
+                                                  expression for the whole cell)
+    ui.py no-row ROLE NAME [...] -- CELL [...]    waits until no row of the table reads so
+    ui.py rows   ROLE NAME [...]                  prints the table's rows, cells split by tabs
+    ui.py key    KEYSYM                           presses a key (Escape, Return, Tab ...)
     ui.py menu   TEXT                             opens the tray icon's menu (right click on
                                                   the icon) and chooses the item TEXT
+    A menu that opens must name every item it offers; an unnamed one fails the command.
     ui.py unnamed                                 lists every focusable control without a
                                                   name (all windows and pages); fails on any
     ui.py dump                                    prints the accessible tree
@@ -53,6 +67,9 @@ import pyatspi
 from gi.repository import GLib
 
 POLL_SECONDS = 0.1
+# The X keysyms of the keys a test presses by name.
+KEYSYMS = {"Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B, "Up": 0xFF52, "Down": 0xFF54,
+           "Menu": 0xFF67, "space": 0x20}
 
 
 class UiFailure(Exception):
@@ -95,6 +112,13 @@ def _text(node):
         return _name(node)
     except Exception:
         return _name(node)
+
+
+def _description(node):
+    try:
+        return node.description or ""
+    except Exception:
+        return ""
 
 
 def _walk(node, only_showing, depth=0):
@@ -175,20 +199,60 @@ class Ui:
 
     def type(self, path, text):
         node = self.find(path)
+        # Into the field as a user goes there: a click, which also brings its window back to the
+        # front after a dialog of the program has closed.
+        click_centre(node, "b1c")
         node.queryComponent().grabFocus()
         self.wait_for(lambda: "focused" in _states(node), describe(path) + " focused")
         editable = node.queryEditableText()
         editable.deleteText(0, node.queryText().characterCount)
         pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
-        self.wait_for(lambda: _text(node) == text, describe(path) + " showing the typed " + repr(text))
+        if _role(node) == "password text":
+            # A password field keeps its text from the screen reader and tells only its length.
+            self.wait_for(lambda: node.queryText().characterCount == len(text),
+                          describe(path) + " holding %d characters" % len(text))
+        else:
+            self.wait_for(lambda: _text(node) == text, describe(path) + " showing the typed " + repr(text))
 
-    def press_key(self, keysym):
-        pyatspi.Registry.generateKeyboardEvent(0, keysym, pyatspi.KEY_SYM)
+    def press_key(self, name):
+        if name not in KEYSYMS:
+            self.fail("no key named %r (known: %s)" % (name, ", ".join(sorted(KEYSYMS))))
+        pyatspi.Registry.generateKeyboardEvent(KEYSYMS[name], None, pyatspi.KEY_SYM)
+
+    def select(self, path):
+        node = self.find(path)
+        click_centre(node, "b1c")
+        self.wait_for(lambda: "selected" in _states(node), describe(path) + " selected")
+
+    def choose(self, path, item):
+        """Opens the combo box's list as its button would and clicks the item."""
+        box = self.find(path)
+        action = box.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index("ShowMenu") if "ShowMenu" in names else 0)
+        entry = self.wait_for(lambda: next((n for n in _walk(box, only_showing=True)
+                                            if _role(n) == "list item" and _name(n) == item), None),
+                              "the item %r in the list of %s" % (item, describe(path)))
+        click_centre(entry, "b1c")
+        self.wait_for(lambda: _name(box) == item or _text(box) == item,
+                      describe(path) + " showing the chosen " + repr(item))
 
     def tray_menu(self, item):
-        """Right click on the tray icon, then presses the item of the menu that opens. A popup
-        menu is no child of the application in the tree; it is found, as a screen reader finds
-        it, by the event that announces it showing."""
+        """Right click on the tray icon, then presses the item of the menu that opens."""
+        def right_click():
+            x, y = tray_icon_centre()
+            pyatspi.Registry.generateMouseEvent(x, y, "b3c")
+        self._menu(right_click, item, "the tray icon's menu")
+
+    def context_menu(self, path, item):
+        """Selects the node, opens its context menu with the menu key and presses the item."""
+        self.select(path)
+        self._menu(lambda: self.press_key("Menu"), item, "the context menu of " + describe(path))
+
+    def _menu(self, open_menu, item, what):
+        """Opens a popup menu by open_menu() and presses its item. A popup menu is no child of the
+        application in the tree; it is found, as a screen reader finds it, by the event that
+        announces it showing."""
         menus = []
 
         def on_showing(event):
@@ -197,20 +261,26 @@ class Ui:
 
         pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
         try:
-            x, y = tray_icon_centre()
-            pyatspi.Registry.generateMouseEvent(x, y, "b3c")
+            open_menu()
             context = GLib.MainContext.default()
 
             def opened():
                 while context.iteration(False):
                     pass
                 return menus[-1] if menus else None
-            menu = self.wait_for(opened, "the tray icon's menu")
+            menu = self.wait_for(opened, what)
         finally:
             pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
-        entry = self.wait_for(lambda: next((c for c in _children(menu)
-                                            if _role(c) == "menu item" and _name(c) == item), None),
-                              "the menu item %r" % item)
+        entries = self.wait_for(lambda: [c for c in _children(menu) if _role(c) != "separator"],
+                                "the items of " + what)
+        nameless = [e for e in entries if not _name(e).strip()]
+        if nameless:
+            self.fail("%s offers %d item(s) without a name" % (what, len(nameless)))
+        entry = next((e for e in entries if _role(e) == "menu item" and _name(e) == item), None)
+        if entry is None or "enabled" not in _states(entry):
+            self.press_key("Escape")
+            self.fail("%s has no enabled item %r (has %r)" % (
+                what, item, [(_name(e), "enabled" in _states(e)) for e in entries]))
         entry.queryAction().doAction(0)
 
     # Reading --------------------------------------------------------------------------------
@@ -219,9 +289,30 @@ class Ui:
         return _text(self.find(path))
 
     def expect(self, path, text):
-        self.wait_for(lambda: any(_text(n) == text for n in self._found(path)),
+        pattern = re.compile(text)
+        self.wait_for(lambda: any(pattern.fullmatch(_text(n)) for n in self._found(path)),
                       describe(path) + " to read " + repr(text) + " (reads " +
                       repr([_text(n) for n in self._found(path)]) + " now)")
+
+    def expect_description(self, path, text):
+        pattern = re.compile(text)
+        self.wait_for(lambda: any(pattern.fullmatch(_description(n)) for n in self._found(path)),
+                      describe(path) + " to be described as " + repr(text) + " (is " +
+                      repr([_description(n) for n in self._found(path)]) + " now)")
+
+    def expect_row(self, path, cells, present=True):
+        """Waits until a row of the table at path reads the cells (regular expressions for whole
+        cells, from the first column on), or with present=False until none does."""
+        patterns = [re.compile(c) for c in cells]
+
+        def matches(table):
+            return any(all(p.fullmatch(c) for p, c in zip(patterns, row))
+                       for row in table_rows(table) if len(row) >= len(patterns))
+        self.wait_for(lambda: (tables := self._found(path)) and
+                      any(matches(t) for t in tables) == present,
+                      "%s %s a row %r (rows now %r)" % (
+                          describe(path), "to show" if present else "not to show", cells,
+                          [table_rows(t) for t in self._found(path)]))
 
     def expect_state(self, path, state, present=True):
         self.wait_for(lambda: any((state in _states(n)) == present for n in self._found(path)),
@@ -276,6 +367,21 @@ class Ui:
 
 def describe(path):
     return " > ".join("%s %r" % (role, name) for role, name in path)
+
+
+def table_rows(table):
+    """The texts of a table's cells, row by row."""
+    try:
+        cells = table.queryTable()
+        return [[_text(cells.getAccessibleAt(r, c)) for c in range(cells.nColumns)]
+                for r in range(cells.nRows)]
+    except Exception:  # the table went away or changed between asking and reading
+        return []
+
+
+def click_centre(node, button):
+    x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, button)
 
 
 def tray_icon_centre():
@@ -333,6 +439,8 @@ def main():
                 return 1
         elif command == "menu":
             ui.tray_menu(" ".join(arguments))
+        elif command == "key":
+            ui.press_key(arguments[0])
         else:
             path, rest = _split(arguments)
             if command == "click":
@@ -353,6 +461,19 @@ def main():
                 ui.gone(path)
             elif command == "count":
                 ui.expect_count(path, int(rest[0]))
+            elif command == "description":
+                ui.expect_description(path, " ".join(rest))
+            elif command == "select":
+                ui.select(path)
+            elif command == "context-menu":
+                ui.context_menu(path, " ".join(rest))
+            elif command == "choose":
+                ui.choose(path, " ".join(rest))
+            elif command in ("row", "no-row"):
+                ui.expect_row(path, rest, present=command == "row")
+            elif command == "rows":
+                for row in table_rows(ui.find(path)):
+                    print("\t".join(row))
             else:
                 parser.error("unknown command " + command)
     except UiFailure as failure:

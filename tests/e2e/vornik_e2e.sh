@@ -22,55 +22,9 @@ reg=$3
 shot_dir=$4
 expected_version=$5
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vornik-e2e-XXXXXX")
-root=$work/root
-auto=$work/automation
-mkdir -p "$root" "$auto" "$shot_dir"
-pids=()
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=virtual_desktop.sh
-source "$here/virtual_desktop.sh"
-# shellcheck source=automation_state.sh
-source "$here/automation_state.sh"
-
-trap 'end_started "$work"' EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  for log in "$work"/*.log; do
-    [ -f "$log" ] || continue
-    echo "--- $(basename "$log"):" >&2
-    tail -n 20 "$log" >&2
-  done
-  exit 1
-}
-
-# One step through the accessibility interface; on failure ui.py has said what it looked for and
-# left the accessible tree and a screenshot in SHOT_DIR.
-ui() { /usr/bin/python3 "$here/ui.py" --failures "$shot_dir" "$@" || fail "ui.py $*"; }
-
-# Carries out one automation command and waits until vornik has done it.
-command_count=0
-automate() {
-  command_count=$((command_count + 1))
-  echo "$1" >"$auto/command.new"
-  mv "$auto/command.new" "$auto/command"
-  wait_for "grep -qx 'commands=$command_count' '$auto/state.txt' 2>/dev/null" || fail "vornik did not carry out: $1"
-}
-
-start_vornik() {
-  VORNIK_AUTOMATION_DIR=$auto "$vornik" >"$work/vornik.log" 2>&1 &
-  vornik_pid=$!
-  pids+=("$vornik_pid")
-}
-
-# Waits for vornik to end by itself and checks its exit code.
-expect_end() {
-  wait_for "! kill -0 $vornik_pid 2>/dev/null" || fail "vornik did not end ($1)"
-  local status=0
-  wait "$vornik_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "vornik ended with $status ($1)"
-}
+# shellcheck source=e2e_session.sh
+source "$(dirname "$0")/e2e_session.sh"
+start_session e2e
 
 expect_stored_layout() {
   "$reg" query 'HKCU\Software\Teglar\Vornik' /v Version | grep -q "REG_SZ *$expected_version\$" ||
@@ -80,9 +34,6 @@ expect_stored_layout() {
   "$reg" query 'HKCU\Software\Teglar\Vornik\SDPWin2' /v WinHeight | grep -q 'REG_SZ *237$' ||
     fail "the SDP window's height was not stored ($1)"
 }
-
-start_virtual_desktop "$work"
-start_accessibility_bus "$work"
 
 cat >"$work/scenario.json" <<'EOF'
 {
@@ -98,15 +49,7 @@ cat >"$work/scenario.json" <<'EOF'
 }
 EOF
 
-export VORNIK_ROOT=$root
-export VORNIK_WINDOWS=2000
-# Sanitizer builds: the system's libraries leak a little of their own.
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-"$sim" --root "$root" --scenario "$work/scenario.json" >"$work/sim.log" 2>&1 &
-pids+=($!)
-wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
-
-export QT_QPA_PLATFORM=xcb
+start_sim
 start_vornik
 
 # The program starts in the tray, with its window hidden, and runs its start-up.
@@ -115,10 +58,7 @@ wait_for "'$sim' --root '$root' ctl state | grep -q 'searches finished: [1-9]'" 
 ui count frame Vornik -- 0
 
 # A second start ends with code 0 and brings the first one's window up, active.
-second_status=0
-timeout "${VORNIK_E2E_PATIENCE:-20}" "$vornik" >"$work/second.log" 2>&1 || second_status=$?
-[ "$second_status" -eq 0 ] || fail "the second vornik ended with $second_status"
-ui state frame Vornik -- active
+show_window
 
 # Every page by its tab name, with its help line.
 ui click frame Vornik "page tab" "Fremde Dienste"
@@ -135,8 +75,8 @@ ui wait frame Vornik label "Die Versionsnummern brauchen Sie für Rückfragen be
 # The Info page shows what the adapter answered.
 ui expect frame Vornik text "lokale Bluetooth Adresse:" -- "00-1B-DC-0F-4E-27"
 ui expect frame Vornik text "lokaler Name:" -- "Kolvo Testkarte"
-ui expect frame Vornik text "Modul-Revision:" -- "Kolvo HCI 1.1Build 77"
-ui expect frame Vornik text "Firmware-Version:" -- "2.3.4"
+ui expect frame Vornik text "Modul-Revision:" -- "Kolvo HCI 1\.1Build 77"
+ui expect frame Vornik text "Firmware-Version:" -- "2\.3\.4"
 ui wait frame Vornik label "Vornik v$expected_version"
 
 # A new local name: "Übernehmen" comes with the edit, applies it and goes again.

@@ -39,6 +39,12 @@ QIcon TestImages(const std::string& list, int index) {
   return {};
 }
 
+std::string TestImageNames(const std::string& list, int index) {
+  if (list == "ILStates" && index == 1) return "verbunden";
+  if (list == "ILCoDIcons" && index == 3) return "Laptop";
+  return {};
+}
+
 // A main-window-like form: pages with a services grid and a device tree.
 class MainForm : public Form {
  public:
@@ -81,7 +87,7 @@ class ControlViewsTest : public QtAppTest {
   ControlViewsTest() { form_.Show(); }
 
   MainForm form_;
-  FormView view_{form_, ViewContext{TestImages}};
+  FormView view_{form_, ViewContext{TestImages, TestImageNames}};
   QTabWidget* tabs_ = view_.findChild<QTabWidget*>("PageControl1");
   QTreeWidget* tree_ = view_.findChild<QTreeWidget*>("TreeView");
   QTableView* grid_ = view_.findChild<QTableView*>("SGRemoteServices");
@@ -241,6 +247,42 @@ TEST_F(ControlViewsTest, TheTreeShowsNodesAndUserSelectionAndContextMenuReachThe
   QContextMenuEvent right_click(QContextMenuEvent::Mouse, at, tree_->viewport()->mapToGlobal(at));
   QApplication::sendEvent(tree_->viewport(), &right_click);
   EXPECT_EQ(ran, (std::vector<std::string>{"details:Serial Port (COM5)"}));
+}
+
+// A screen reader says what a node's pictures show, and the menu key opens the current node's
+// menu as the right mouse button opens the menu of the node under it.
+TEST_F(ControlViewsTest, TheTreeNamesItsPicturesAndTheMenuKeyOpensTheCurrentNodesMenu) {
+  ASSERT_NE(tree_, nullptr);
+  TreeNode& device = form_.tree.Add("Anna (00-0A-3A-12-34-56)");
+  device.SetImageIndex(3);
+  TreeNode& service = device.AddChild("Serial Port");
+  service.SetImageIndex(7);
+  device.Expand();
+  QTreeWidgetItem* item = tree_->topLevelItem(0);
+  EXPECT_EQ(item->data(0, Qt::AccessibleDescriptionRole).toString(), "Laptop");
+  device.SetStateIndex(1);
+  EXPECT_EQ(item->data(0, Qt::AccessibleDescriptionRole).toString(), "Laptop, verbunden");
+  EXPECT_EQ(item->child(0)->data(0, Qt::AccessibleDescriptionRole).toString(), "");
+
+  PopupMenu menu;
+  std::vector<std::string> ran;
+  menu.on_popup = [&] {
+    menu.Clear();
+    menu.Add({"Details", true, true, [&] { ran.push_back("details:" + form_.tree.Selected()->Text()); }});
+  };
+  form_.tree.SetPopupMenu(&menu);
+  form_.tree.Select(&service);
+  WhenIdle([] {
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+  });
+  // The keyboard's event may carry a point where no node is.
+  const QPoint middle = tree_->viewport()->rect().bottomRight() - QPoint(2, 2);
+  QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, middle, tree_->viewport()->mapToGlobal(middle));
+  QApplication::sendEvent(tree_->viewport(), &menu_key);
+  EXPECT_EQ(ran, (std::vector<std::string>{"details:Serial Port"}));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include "ui/form.h"
 #include "ui/label.h"
 #include "ui/panel.h"
+#include "ui/radio_group.h"
 
 namespace vornik {
 namespace {
@@ -136,6 +139,42 @@ TEST_F(FormViewTest, UserInputReachesTheModelAsAnsiText) {
   form_.authentication.on_click = [&] { form_.authentication.SetChecked(true); };
   QTest::mouseClick(Find<QCheckBox>("CBAuthentication"), Qt::LeftButton);
   EXPECT_TRUE(Find<QCheckBox>("CBAuthentication")->isChecked());
+}
+
+// A screen reader toggles a check box or radio button through its action, which sets the state
+// without a click: the model hears of it as of a click.
+TEST_F(FormViewTest, AScreenReadersToggleReachesTheModelAsAClickDoes) {
+  Form form("FAskOwnService");
+  form.SetBounds({0, 0, 200, 120});
+  CheckBox authentication("CBAuthentication");
+  authentication.SetBounds({8, 8, 150, 17});
+  form.Add(authentication);
+  RadioGroup kind("RGUUID");
+  kind.SetBounds({8, 30, 180, 80});
+  kind.SetItems({"Serial Port", "Fax"});
+  kind.SetItemIndex(0);
+  form.Add(kind);
+  FormView view(form);
+  form.Show();
+  int clicks = 0;
+  authentication.on_click = [&] { ++clicks; };
+  const auto toggle = [](QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  };
+
+  toggle(view.findChild<QCheckBox*>("CBAuthentication"));
+  EXPECT_TRUE(authentication.Checked());
+  EXPECT_EQ(clicks, 1);
+
+  const QList<QRadioButton*> buttons = view.findChildren<QRadioButton*>();
+  ASSERT_EQ(buttons.size(), 2);
+  toggle(buttons[1]);
+  EXPECT_EQ(kind.ItemIndex(), 1);
+  form.Close();
 }
 
 TEST_F(FormViewTest, EnterInAFieldPressesTheDefaultButtonAndTheActiveControlGetsTheFocus) {

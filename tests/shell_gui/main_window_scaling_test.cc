@@ -7,7 +7,16 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -71,7 +80,7 @@ std::string Cut(const QLabel& label) {
 
 TEST_P(MainWindowScalingTest, NoLabelOfAnyPageIsCut) {
   auto form = MakeForm(/*placeholders=*/true);
-  FormView view(*form, {ProgramImage});
+  FormView view(*form, {ProgramImage, ProgramImageName});
   form->Show();
   const char* shots = std::getenv("VORNIK_SCREENSHOT_DIR");
   std::filesystem::path folder;
@@ -95,9 +104,78 @@ TEST_P(MainWindowScalingTest, NoLabelOfAnyPageIsCut) {
   }
 }
 
+// Every button of every page lies wholly inside its page, at every font: a page told its size in
+// pixels as if they were design units would push its row of buttons below its lower edge.
+TEST_P(MainWindowScalingTest, NoButtonOfAnyPageIsCut) {
+  auto form = MakeForm(/*placeholders=*/true);
+  FormView view(*form, {ProgramImage, ProgramImageName});
+  form->Show();
+  for (int page = 0; page < form->PageControl1.PageCount(); ++page) {
+    form->PageControl1.SelectPageByUser(page);
+    QApplication::processEvents();
+    SCOPED_TRACE("page " + std::to_string(page));
+    for (const QPushButton* button : view.findChildren<QPushButton*>()) {
+      if (!button->isVisible()) continue;
+      EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString();
+    }
+  }
+}
+
+// Where a column's header text does not fit its section, or an empty text.
+std::string CutHeader(const QTableView& grid, int section) {
+  const QHeaderView& header = *grid.horizontalHeader();
+  if (header.isSectionHidden(section)) return {};
+  const QString text = grid.model()->headerData(section, Qt::Horizontal).toString();
+  if (text.trimmed().isEmpty()) return {};
+  QStyleOptionHeader option;
+  option.initFrom(&header);
+  option.text = text;
+  option.section = section;
+  const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, &option, &header);
+  int needed = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) needed = std::max(needed, header.fontMetrics().horizontalAdvance(line));
+  needed += 2 * margin;
+  if (needed <= header.sectionSize(section)) return {};
+  return grid.objectName().toStdString() + " column " + std::to_string(section) + " \"" + text.toStdString() +
+         "\": needs " + std::to_string(needed) + " px, has " + std::to_string(header.sectionSize(section));
+}
+
+TEST_P(MainWindowScalingTest, NoColumnHeaderOfAnyGridIsCut) {
+  auto form = MakeForm(/*placeholders=*/true);
+  FormView view(*form, {ProgramImage, ProgramImageName});
+  form->Show();
+  for (int page = 0; page < form->PageControl1.PageCount(); ++page) {
+    form->PageControl1.SelectPageByUser(page);
+    QApplication::processEvents();
+    for (const QTableView* grid : view.findChildren<QTableView*>()) {
+      if (!grid->isVisible() || grid->model() == nullptr) continue;
+      for (int section = 0; section < grid->model()->columnCount(); ++section) EXPECT_EQ(CutHeader(*grid, section), "");
+    }
+  }
+}
+
+// All seven page tabs show at once, without scroll buttons, unless the window would have to be
+// wider than the screen.
+TEST_P(MainWindowScalingTest, EveryPageTabShowsAtTheSmallestWindow) {
+  auto form = MakeForm(/*placeholders=*/true);
+  FormView view(*form, {ProgramImage, ProgramImageName});
+  form->Show();
+  QApplication::processEvents();
+  view.resize(view.minimumSize());
+  QApplication::processEvents();
+  const auto* tabs = view.findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  const QTabBar* bar = tabs->tabBar();
+  if (view.width() < view.screen()->availableGeometry().width()) {
+    EXPECT_GE(bar->width(), bar->sizeHint().width()) << "window " << view.width() << " px wide";
+  }
+  // No wider than the tabs or the designed minimum need.
+  EXPECT_LE(view.width(), std::max(ViewScale().ToViewX(form->GetConstraints().min_width), bar->sizeHint().width() + 16));
+}
+
 TEST_P(MainWindowScalingTest, TheWindowGrowsWithTheFontAndStoresDesignUnits) {
   auto form = MakeForm(/*placeholders=*/true);
-  FormView view(*form, {ProgramImage});
+  FormView view(*form, {ProgramImage, ProgramImageName});
   form->Show();
   QApplication::processEvents();
   const DesignScale scale = ViewScale();

@@ -37,6 +37,21 @@ TEST_F(ShellGuiTest, EveryImageListHasItsImagesAndNoMore) {
   EXPECT_TRUE(ProgramImage("ILUnknown", 0).isNull());
 }
 
+// A screen reader says what a node's pictures show: every device, service and state image has a
+// name, the overlays that only mark another image have none.
+TEST_F(ShellGuiTest, EveryPictureOfTheTreeHasAName) {
+  for (int index = 0; index < 19; ++index) {
+    const bool overlay = index == 0 || index == 16;
+    EXPECT_EQ(ProgramImageName("ILCoDIcons", index).empty(), overlay) << index;
+  }
+  for (int index = 0; index < 4; ++index) EXPECT_FALSE(ProgramImageName("ILStates", index).empty()) << index;
+  EXPECT_EQ(ProgramImageName("ILCoDIcons", 4), "Laptop");
+  EXPECT_EQ(ProgramImageName("ILStates", 1), "verbunden");
+  EXPECT_TRUE(ProgramImageName("ILCoDIcons", 19).empty());
+  EXPECT_TRUE(ProgramImageName("ILStates", -1).empty());
+  EXPECT_TRUE(ProgramImageName("ILPageImages", 0).empty());
+}
+
 TEST_F(ShellGuiTest, FramesOfAnAnimationDiffer) {
   const QImage first = ProgramImage("IconsActive", 0).pixmap(16, 16).toImage();
   const QImage second = ProgramImage("IconsActive", 1).pixmap(16, 16).toImage();
@@ -53,7 +68,7 @@ TEST_F(ShellGuiTest, WithoutNotificationAreaAddingTheIconFails) {
 TEST_F(ShellGuiTest, NotificationBoxShowsTheErrorSign) {
   FakeUiServices ui;
   TFMBox box(ui);
-  FormView view(box, {ProgramImage});
+  FormView view(box, {ProgramImage, ProgramImageName});
   auto* image = view.findChild<QLabel*>("Image1");
   ASSERT_NE(image, nullptr);
   EXPECT_FALSE(image->pixmap().isNull());
