@@ -37,7 +37,6 @@ accessibility bus, see start_accessibility_bus in virtual_desktop.sh):
                                                   expression for the whole cell)
     ui.py no-row ROLE NAME [...] -- CELL [...]    waits until no row of the table reads so
     ui.py rows   ROLE NAME [...]                  prints the table's rows, cells split by tabs
-    ui.py key    KEYSYM                           presses a key (Escape, Return, Tab ...)
     ui.py menu   TEXT                             opens the tray icon's menu (right click on
                                                   the icon) and chooses the item TEXT
     A menu that opens must name every item it offers; an unnamed one fails the command.
@@ -67,9 +66,8 @@ import pyatspi
 from gi.repository import GLib
 
 POLL_SECONDS = 0.1
-# The X keysyms of the keys a test presses by name.
-KEYSYMS = {"Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B, "Up": 0xFF52, "Down": 0xFF54,
-           "Menu": 0xFF67, "space": 0x20}
+# The X keysyms of the keys pressed by name.
+KEYSYMS = {"Escape": 0xFF1B, "Menu": 0xFF67}
 
 
 class UiFailure(Exception):
@@ -439,8 +437,6 @@ def main():
                 return 1
         elif command == "menu":
             ui.tray_menu(" ".join(arguments))
-        elif command == "key":
-            ui.press_key(arguments[0])
         else:
             path, rest = _split(arguments)
             if command == "click":
