@@ -72,8 +72,9 @@ int Run() {
     QApplication::exec();
     automation.reset();
     main_window = nullptr;
-    program.Finish();
   }
+  // The window's views go first: a view must never outlive the controls it shows.
+  program.Finish();
   return 0;
 }
 

@@ -8,6 +8,7 @@
 # - an incoming connection to an own service asks for authorization; "Nein" leaves it unmade;
 # - the settings page shows the driver's PIN, and "Übernehmen" gives the driver a new PIN and
 #   security mode;
+# - the session ends cleanly while an authorization question is open;
 # - every control of both dialogs and of the question box has a name;
 # - screenshots of both dialogs and both pages go to SHOT_DIR.
 #
@@ -161,5 +162,11 @@ ui click frame Vornik "push button" "Übernehmen"
 expect_sim 'PIN: "4711ä"'
 expect_sim "security mode: 0x0C"
 
+# The session may end while the driver waits for the user's answer: vornik still ends cleanly.
+sleep 600 <>"$root/devices/COM8" &
+pids+=($!)
+expect_sim "COM8: waiting, own service"
+ctl connect "$phone" COM8 >/dev/null || fail "kolvo-sim did not connect"
+ui wait "${authorization[@]}" "push button" Nein
 stop_vornik
 echo "security end-to-end: all checks passed; screenshots in $shot_dir"
