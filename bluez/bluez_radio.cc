@@ -129,13 +129,23 @@ void BluezRadio::EndQuery(driver::ServiceAnswer answer) {
 }
 
 void BluezRadio::Pair(const driver::BD_ADDR& address) {
-  Soon([this, address] {
-    if (pairing_ != nullptr) pairing_->PairingEnded(address, driver::kHciAuthenticationFailure, {}, "");
+  if (!pairing_with_.insert(address).second) return;
+  adapter_.Pair(address, [this, address](PairingOutcome outcome) {
+    // The answer may come at once; the core hears it only after this call has returned.
+    Soon([this, address, outcome] {
+      if (pairing_with_.erase(address) == 0 || pairing_ == nullptr) return;
+      const std::uint8_t status = outcome == PairingOutcome::kPaired     ? driver::kHciSuccess
+                                  : outcome == PairingOutcome::kRejected ? driver::kHciAuthenticationFailure
+                                                                         : driver::kHciPageTimeout;
+      const std::optional<BluezDevice> device = adapter_.Device(address);
+      pairing_->PairingEnded(address, status, driver::LinkKey{},
+                             device && device->name ? *device->name : "");
+    });
   });
 }
 
 void BluezRadio::AnswerPin(const driver::BD_ADDR& /*address*/, const std::optional<std::string>& /*pin*/) {
-  // No pairing of this radio ever waits for a PIN.
+  // No pairing of this radio asks for a PIN yet.
 }
 
 driver::ChannelId BluezRadio::OpenChannel(const driver::ChannelRequest& request) {
@@ -166,6 +176,7 @@ void BluezRadio::Reset() {
   StopInquiry();
   for (const driver::VirtualTimers::Id id : pending_) context_.timers().Cancel(id);
   pending_.clear();
+  pairing_with_.clear();
   query_.reset();
   closing_.reset();
 }
