@@ -8,7 +8,7 @@
 #include "bluez/adapter_client.h"
 #include "bluez/sdp_query.h"
 #include "bluez/sdp_transport.h"
-#include "driver/driver_context.h"
+#include "driver/virtual_clock.h"
 #include "driver/radio.h"
 
 namespace vornik::bluez {
@@ -27,7 +27,7 @@ namespace vornik::bluez {
 class BluezRadio final : public driver::Radio, private AdapterObserver, private SdpTransportListener {
  public:
   // Everything passed in outlives the radio.
-  BluezRadio(driver::DriverContext& context, AdapterClient& adapter, SdpTransportFactory& sdp);
+  BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp);
   ~BluezRadio() override;
 
   const driver::LocalRadio& Local() const override;
@@ -63,7 +63,7 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   // Runs `task` on the core's thread once the current call has returned.
   driver::VirtualTimers::Id Soon(std::function<void()> task);
 
-  driver::DriverContext& context_;
+  driver::VirtualClock& clock_;
   AdapterClient& adapter_;
   SdpTransportFactory& sdp_;
   mutable driver::LocalRadio local_;

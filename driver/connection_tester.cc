@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "driver/c99_wire.h"
-#include "driver/driver_keys.h"
 #include "driver/radio_forms.h"
 
 namespace vornik::driver {

@@ -1,6 +1,6 @@
 #include "driver/driver_context.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace vornik::driver {
 
@@ -10,15 +10,6 @@ DriverContext::DriverContext(DriverSettings settings, DriverOutput& output)
   adapter_.security_mode = settings_.security_mode;
   adapter_.pin = settings_.pin;
   adapter_.class_of_device = settings_.class_of_device;
-}
-
-void DriverContext::AdvanceTo(VirtualMs now) {
-  now_ = std::max(now_, now);
-  timers_.RunDue(now_);
-}
-
-VirtualTimers::Id DriverContext::After(VirtualMs delay, std::function<void()> task) {
-  return timers_.Schedule(now_ + delay, std::move(task));
 }
 
 void DriverContext::Send(const C99Message& message) {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,7 +10,7 @@
 #include "driver/driver_settings.h"
 #include "driver/radio_forms.h"
 #include "driver/request_failures.h"
-#include "driver/virtual_timers.h"
+#include "driver/virtual_clock.h"
 
 namespace vornik::driver {
 
@@ -35,7 +34,7 @@ struct AdapterState {
 
 // The state every part of the driver core shares: its settings, the adapter, the virtual clock
 // with its timers and the road to the program. Single-threaded, like the whole core.
-class DriverContext {
+class DriverContext : public VirtualClock {
  public:
   DriverContext(DriverSettings settings, DriverOutput& output);
 
@@ -43,33 +42,17 @@ class DriverContext {
   AdapterState& adapter() { return adapter_; }
   const AdapterState& adapter() const { return adapter_; }
   DriverOutput& output() { return output_; }
-  VirtualTimers& timers() { return timers_; }
-  const VirtualTimers& timers() const { return timers_; }
-
   RequestFailures& failures() { return failures_; }
   const RequestFailures& failures() const { return failures_; }
 
-  // Virtual seconds per real second: rates given per real second are spread over virtual time.
-  double time_scale() const { return time_scale_; }
-  void set_time_scale(double scale) { time_scale_ = scale; }
-
-  VirtualMs now() const { return now_; }
-  // Moves the clock forward (never back) and runs what fell due.
-  void AdvanceTo(VirtualMs now);
-  VirtualTimers::Id After(VirtualMs delay, std::function<void()> task);
-
   // Sends to the program; dropped while the card is out.
   void Send(const C99Message& message);
-
 
  private:
   DriverSettings settings_;
   AdapterState adapter_;
   DriverOutput& output_;
-  VirtualTimers timers_;
   RequestFailures failures_;
-  double time_scale_ = 1.0;
-  VirtualMs now_ = 0;
 };
 
 }  // namespace vornik::driver

@@ -6,7 +6,7 @@
 
 namespace vornik::sim {
 
-RemoteChannel::RemoteChannel(driver::DriverContext& clock, std::unique_ptr<RemoteEndpoint> endpoint,
+RemoteChannel::RemoteChannel(driver::VirtualClock& clock, std::unique_ptr<RemoteEndpoint> endpoint,
                              Deliver deliver)
     : clock_(clock), endpoint_(std::move(endpoint)), deliver_(std::move(deliver)) {}
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_context.h"
+#include "driver/virtual_clock.h"
 #include "driver/virtual_timers.h"
 #include "sim/remote_endpoint.h"
 
@@ -24,7 +24,7 @@ class RemoteChannel {
   using Deliver = std::function<void(std::size_t taken, std::vector<std::uint8_t> sent)>;
 
   // `clock` outlives the channel; `deliver` is called from the driver's timers and calls.
-  RemoteChannel(driver::DriverContext& clock, std::unique_ptr<RemoteEndpoint> endpoint,
+  RemoteChannel(driver::VirtualClock& clock, std::unique_ptr<RemoteEndpoint> endpoint,
                 Deliver deliver);
   ~RemoteChannel();
   RemoteChannel(const RemoteChannel&) = delete;
@@ -45,7 +45,7 @@ class RemoteChannel {
   void TrafficStep(double step_real_s);
   void Take(std::span<const std::uint8_t> bytes);
 
-  driver::DriverContext& clock_;
+  driver::VirtualClock& clock_;
   std::unique_ptr<RemoteEndpoint> endpoint_;
   Deliver deliver_;
   std::uint32_t in_rate_ = 0;   // bytes per real second from the remote

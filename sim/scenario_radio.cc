@@ -56,7 +56,7 @@ auto FindIn(Devices& devices, const driver::BD_ADDR& address) -> decltype(&devic
 
 }  // namespace
 
-ScenarioRadio::ScenarioRadio(driver::DriverContext& clock, const ScenarioAdapter& adapter,
+ScenarioRadio::ScenarioRadio(driver::VirtualClock& clock, const ScenarioAdapter& adapter,
                              std::vector<ScenarioDevice> devices)
     : clock_(clock),
       local_{.address = adapter.address,

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_context.h"
+#include "driver/virtual_clock.h"
 #include "driver/radio.h"
 #include "sim/remote_channel.h"
 #include "sim/scenario.h"
@@ -25,8 +25,8 @@ namespace vornik::sim {
 // close, lose the link, send or take traffic, begin a pairing.
 class ScenarioRadio final : public driver::Radio {
  public:
-  // Only the virtual clock of `clock` is used; it outlives the radio.
-  ScenarioRadio(driver::DriverContext& clock, const ScenarioAdapter& adapter,
+  // `clock` is the driver core's and outlives the radio.
+  ScenarioRadio(driver::VirtualClock& clock, const ScenarioAdapter& adapter,
                 std::vector<ScenarioDevice> devices);
   ~ScenarioRadio() override;
 
@@ -96,7 +96,7 @@ class ScenarioRadio final : public driver::Radio {
   // The channels that waited for the pairing with `address` go on, or fail with its status.
   void AfterPairing(const driver::BD_ADDR& address, std::uint8_t status);
 
-  driver::DriverContext& clock_;
+  driver::VirtualClock& clock_;
   driver::LocalRadio local_;
   std::vector<ScenarioDevice> devices_;
   driver::DiscoveryListener* discovery_ = nullptr;

@@ -7,7 +7,7 @@
 #include "bluez/device_records.h"
 #include "bluez/fake_adapter_client.h"
 #include "bluez/piecewise_sdp_server.h"
-#include "driver/driver_doubles.h"
+#include "driver/virtual_clock.h"
 #include "driver/driver_messages.h"
 
 namespace vornik::bluez {
@@ -118,14 +118,13 @@ class BluezRadioTest : public ::testing::Test {
     radio.Attach(static_cast<driver::ChannelListener&>(listeners));
   }
 
-  void Advance(driver::VirtualMs by) { context.AdvanceTo(context.now() + by); }
+  void Advance(driver::VirtualMs by) { clock.AdvanceTo(clock.now() + by); }
 
-  driver::testing::RecordingOutput output;
-  driver::DriverContext context{driver::DriverSettings{}, output};
+  driver::VirtualClock clock;
   FakeAdapterClient adapter;
   ScriptedTransports transports;
   Listeners listeners;
-  BluezRadio radio{context, adapter, transports};
+  BluezRadio radio{clock, adapter, transports};
 };
 
 TEST_F(BluezRadioTest, LocalFactsComeFromTheDaemonsAdapter) {

@@ -341,6 +341,21 @@ TEST_F(DriverRemoteSideTest, TrafficInMovesRealBytesAtTheRatePerRealSecond) {
   EXPECT_EQ(output.to_port["COM8"].size(), 2000u);
 }
 
+TEST_F(DriverRemoteSideTest, TrafficAskedForWhileTheProgramDecidesFlowsOnceTheConnectionStands) {
+  OfferOwnService(0x04);
+  Ctl({"traffic", "COM8", "in", "1000"});
+  EXPECT_THAT(last_reply.text, HasSubstr("COM8 is not connected"));
+  Ctl({"connect", "00-0A-3A-12-34-56", "COM8"});
+  Ctl({"traffic", "COM8", "in", "1000"});
+  EXPECT_TRUE(last_reply.ok) << last_reply.text;
+  AdvanceBy(1000);
+  EXPECT_THAT(output.to_port["COM8"], IsEmpty());
+  Send(Phone("00 07 00 0A", "01 00 00 01"));
+  AdvanceBy(1000);
+  EXPECT_EQ(output.to_port["COM8"].size(), 1000u);
+  EXPECT_EQ(Counter(8, 8), 1000u);  // received
+}
+
 TEST_F(DriverRemoteSideTest, TrafficOutTakesTheApplicationsBytesNoFasterThanTheRate) {
   OfferOwnService(0);
   Ctl({"connect", "00-0A-3A-12-34-56", "COM8"});
