@@ -24,6 +24,13 @@ struct AdapterFacts {
   bool discovering = false;  // anyone's discovery, not only ours
 };
 
+// How the daemon's pairing with a device ended.
+enum class PairingOutcome {
+  kPaired,    // paired now, or already before
+  kRejected,  // authentication failed, was refused or cancelled
+  kFailed,    // the device did not answer, is unknown, or the daemon is missing
+};
+
 // What the daemon reports about the adapter and its devices, on the thread that runs the bus.
 class AdapterObserver {
  public:
@@ -53,6 +60,9 @@ class AdapterClient {
   // when there is no adapter).
   virtual void StartDiscovery(std::function<void(bool started)> done) = 0;
   virtual void StopDiscovery() = 0;
+  // Pairs with the device (org.bluez.Device1.Pair); the link key stays with the daemon. `done`
+  // runs later, or at once with kFailed when the device is unknown.
+  virtual void Pair(const driver::BD_ADDR& address, std::function<void(PairingOutcome)> done) = 0;
 };
 
 // "00:0A:3A:12:34:56", the daemon's form: most significant byte first, ":" between the bytes.

@@ -7,8 +7,8 @@
 
 namespace vornik::bluez {
 
-BluezRadio::BluezRadio(driver::DriverContext& context, AdapterClient& adapter, SdpTransportFactory& sdp)
-    : context_(context), adapter_(adapter), sdp_(sdp) {
+BluezRadio::BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp)
+    : clock_(clock), adapter_(adapter), sdp_(sdp) {
   local_.revision = kBluezRevision;
   adapter_.SetObserver(*this);
 }
@@ -23,7 +23,7 @@ const driver::LocalRadio& BluezRadio::Local() const {
 
 driver::VirtualTimers::Id BluezRadio::Soon(std::function<void()> task) {
   auto id = std::make_shared<driver::VirtualTimers::Id>();
-  *id = context_.After(0, [this, id, task = std::move(task)] {
+  *id = clock_.After(0, [this, id, task = std::move(task)] {
     pending_.erase(*id);
     task();
   });
@@ -36,7 +36,7 @@ void BluezRadio::StartInquiry(driver::VirtualMs duration) {
   found_.clear();
   // A discovery the daemon refuses finds nothing; the inquiry still ends after its length.
   adapter_.StartDiscovery([](bool /*started*/) {});
-  inquiry_end_ = context_.After(duration, [this] {
+  inquiry_end_ = clock_.After(duration, [this] {
     StopInquiry();
     if (discovery_ != nullptr) discovery_->InquiryEnded();
   });
@@ -46,7 +46,7 @@ void BluezRadio::CancelInquiry() { StopInquiry(); }
 
 void BluezRadio::StopInquiry() {
   const bool running = inquiry_end_.has_value();
-  if (running) context_.timers().Cancel(*inquiry_end_);
+  if (running) clock_.timers().Cancel(*inquiry_end_);
   inquiry_end_.reset();
   if (running) adapter_.StopDiscovery();
   found_.clear();
@@ -129,13 +129,23 @@ void BluezRadio::EndQuery(driver::ServiceAnswer answer) {
 }
 
 void BluezRadio::Pair(const driver::BD_ADDR& address) {
-  Soon([this, address] {
-    if (pairing_ != nullptr) pairing_->PairingEnded(address, driver::kHciAuthenticationFailure, {}, "");
+  if (!pairing_with_.insert(address).second) return;
+  adapter_.Pair(address, [this, address](PairingOutcome outcome) {
+    // The answer may come at once; the core hears it only after this call has returned.
+    Soon([this, address, outcome] {
+      if (pairing_with_.erase(address) == 0 || pairing_ == nullptr) return;
+      const std::uint8_t status = outcome == PairingOutcome::kPaired     ? driver::kHciSuccess
+                                  : outcome == PairingOutcome::kRejected ? driver::kHciAuthenticationFailure
+                                                                         : driver::kHciPageTimeout;
+      const std::optional<BluezDevice> device = adapter_.Device(address);
+      pairing_->PairingEnded(address, status, driver::LinkKey{},
+                             device && device->name ? *device->name : "");
+    });
   });
 }
 
 void BluezRadio::AnswerPin(const driver::BD_ADDR& /*address*/, const std::optional<std::string>& /*pin*/) {
-  // No pairing of this radio ever waits for a PIN.
+  // No pairing of this radio asks for a PIN yet.
 }
 
 driver::ChannelId BluezRadio::OpenChannel(const driver::ChannelRequest& request) {
@@ -164,8 +174,9 @@ bool BluezRadio::CanSend(driver::ChannelId /*id*/) const { return false; }
 
 void BluezRadio::Reset() {
   StopInquiry();
-  for (const driver::VirtualTimers::Id id : pending_) context_.timers().Cancel(id);
+  for (const driver::VirtualTimers::Id id : pending_) clock_.timers().Cancel(id);
   pending_.clear();
+  pairing_with_.clear();
   query_.reset();
   closing_.reset();
 }

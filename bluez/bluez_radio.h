@@ -8,7 +8,7 @@
 #include "bluez/adapter_client.h"
 #include "bluez/sdp_query.h"
 #include "bluez/sdp_transport.h"
-#include "driver/driver_context.h"
+#include "driver/virtual_clock.h"
 #include "driver/radio.h"
 
 namespace vornik::bluez {
@@ -19,14 +19,15 @@ namespace vornik::bluez {
 // - an inquiry is a BR/EDR discovery that our own timer on the core's clock ends after the
 //   inquiry's length; each device the daemon adds or hears again meanwhile is found once;
 // - a name is the one the daemon holds for the device (page time-out when it holds none);
-// - a service query reads the device's records with our own SDP client over the transport.
-// Pairing through the daemon's agent and channels through its profiles are not built yet: every
-// pairing ends as failed, every channel as refused by the remote side.
+// - a service query reads the device's records with our own SDP client over the transport;
+// - pairing is the daemon's; the link key stays with it, the core gets 16 zero bytes in its place.
+// The daemon's PIN questions (our agent) and channels through its profiles are not built yet: a
+// pairing that needs a PIN fails, every channel ends as refused by the remote side.
 // Single-threaded: the core's thread also runs the bus.
 class BluezRadio final : public driver::Radio, private AdapterObserver, private SdpTransportListener {
  public:
   // Everything passed in outlives the radio.
-  BluezRadio(driver::DriverContext& context, AdapterClient& adapter, SdpTransportFactory& sdp);
+  BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp);
   ~BluezRadio() override;
 
   const driver::LocalRadio& Local() const override;
@@ -62,7 +63,7 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   // Runs `task` on the core's thread once the current call has returned.
   driver::VirtualTimers::Id Soon(std::function<void()> task);
 
-  driver::DriverContext& context_;
+  driver::VirtualClock& clock_;
   AdapterClient& adapter_;
   SdpTransportFactory& sdp_;
   mutable driver::LocalRadio local_;
@@ -75,6 +76,7 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   std::optional<driver::VirtualTimers::Id> inquiry_end_;  // while our inquiry runs
   std::set<driver::BD_ADDR> found_;                       // found by the running inquiry
   std::set<driver::VirtualTimers::Id> pending_;           // names and pairings to answer
+  std::set<driver::BD_ADDR> pairing_with_;                // pairings the daemon runs
 
   struct Query {
     explicit Query(const driver::BD_ADDR& device) : address(device) {}

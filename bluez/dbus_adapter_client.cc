@@ -1,6 +1,7 @@
 #include "bluez/dbus_adapter_client.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace vornik::bluez {
 namespace {
@@ -9,6 +10,18 @@ constexpr const char* kService = "org.bluez";
 constexpr const char* kObjectManager = "org.freedesktop.DBus.ObjectManager";
 constexpr const char* kAdapterInterface = "org.bluez.Adapter1";
 constexpr const char* kDeviceInterface = "org.bluez.Device1";
+// Pairing waits for the person at either end; the daemon gives up on its own before this.
+constexpr std::chrono::seconds kPairingTimeout{120};
+
+PairingOutcome OutcomeOf(const sdbus::Error* error) {
+  if (error == nullptr || error->getName() == "org.bluez.Error.AlreadyExists") return PairingOutcome::kPaired;
+  const std::string& name = error->getName();
+  if (name == "org.bluez.Error.AuthenticationFailed" || name == "org.bluez.Error.AuthenticationRejected" ||
+      name == "org.bluez.Error.AuthenticationCanceled") {
+    return PairingOutcome::kRejected;
+  }
+  return PairingOutcome::kFailed;
+}
 
 template <typename T>
 std::optional<T> Get(const std::map<std::string, sdbus::Variant>& properties, const std::string& name) {
@@ -205,6 +218,27 @@ void DbusAdapterClient::StartDiscovery(std::function<void(bool started)> done) {
         });
   } catch (const sdbus::Error&) {
     done(false);
+  }
+}
+
+void DbusAdapterClient::Pair(const driver::BD_ADDR& address, std::function<void(PairingOutcome)> done) {
+  const auto known = std::find_if(devices_.begin(), devices_.end(),
+                                  [&](const auto& entry) { return entry.second.address == address; });
+  if (known == devices_.end()) {
+    done(PairingOutcome::kFailed);
+    return;
+  }
+  const std::string path = known->first;
+  auto& device = pairing_[path];
+  if (!device) device = sdbus::createProxy(bus_, kService, path);
+  try {
+    // Asynchronous: the daemon may call back into our agent while it pairs.
+    device->callMethodAsync("Pair")
+        .onInterface(kDeviceInterface)
+        .withTimeout(kPairingTimeout)
+        .uponReplyInvoke([done](const sdbus::Error* error) { done(OutcomeOf(error)); });
+  } catch (const sdbus::Error&) {
+    done(PairingOutcome::kFailed);
   }
 }
 

@@ -28,6 +28,7 @@ class DbusAdapterClient final : public AdapterClient {
   std::optional<BluezDevice> Device(const driver::BD_ADDR& address) const override;
   void StartDiscovery(std::function<void(bool started)> done) override;
   void StopDiscovery() override;
+  void Pair(const driver::BD_ADDR& address, std::function<void(PairingOutcome)> done) override;
 
  private:
   using Properties = std::map<std::string, sdbus::Variant>;
@@ -51,6 +52,9 @@ class DbusAdapterClient final : public AdapterClient {
   std::optional<std::string> adapter_path_;
   AdapterFacts facts_;
   std::map<std::string, BluezDevice> devices_;  // by object path
+  // Proxies of the devices paired with, kept while the client lives: a pending pairing then always
+  // gets its answer, an error one when the daemon or the device went away meanwhile.
+  std::map<std::string, std::unique_ptr<sdbus::IProxy>> pairing_;
   AdapterObserver* observer_ = nullptr;
 };
 

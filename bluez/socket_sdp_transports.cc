@@ -55,7 +55,7 @@ class SocketSdpTransports::Connection final : public SdpTransport {
   // Reports a failure once the current call has returned.
   void FailSoon(std::uint16_t status) {
     CancelTimer();
-    timer_ = owner_.context_.After(0, [this, status] {
+    timer_ = owner_.clock_.After(0, [this, status] {
       timer_.reset();
       Fail(status);
     });
@@ -69,7 +69,7 @@ class SocketSdpTransports::Connection final : public SdpTransport {
       return;
     }
     CancelTimer();
-    timer_ = owner_.context_.After(kSdpAnswerTimeoutMs, [this] {
+    timer_ = owner_.clock_.After(kSdpAnswerTimeoutMs, [this] {
       timer_.reset();
       Fail(kSdpStatusNoAnswer);
     });
@@ -108,7 +108,7 @@ class SocketSdpTransports::Connection final : public SdpTransport {
 
  private:
   void CancelTimer() {
-    if (timer_) owner_.context_.timers().Cancel(*timer_);
+    if (timer_) owner_.clock_.timers().Cancel(*timer_);
     timer_.reset();
   }
   // Ends the connection for good; the listener may destroy this transport once it has returned.
@@ -128,8 +128,8 @@ class SocketSdpTransports::Connection final : public SdpTransport {
   std::vector<std::uint8_t> pdu_;  // the last PDU received
 };
 
-SocketSdpTransports::SocketSdpTransports(driver::DriverContext& context, Connector connect)
-    : context_(context), connect_(std::move(connect)) {}
+SocketSdpTransports::SocketSdpTransports(driver::VirtualClock& clock, Connector connect)
+    : clock_(clock), connect_(std::move(connect)) {}
 
 SocketSdpTransports::~SocketSdpTransports() = default;
 

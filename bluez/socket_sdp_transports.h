@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bluez/sdp_transport.h"
-#include "driver/driver_context.h"
+#include "driver/virtual_clock.h"
 #include "platform/unique_fd.h"
 
 namespace vornik::bluez {
@@ -33,8 +33,8 @@ class SocketSdpTransports final : public SdpTransportFactory {
  public:
   using Connector = std::function<std::variant<UniqueFd, int>(const driver::BD_ADDR& address)>;
 
-  // `context` outlives the factory and every transport it made.
-  SocketSdpTransports(driver::DriverContext& context, Connector connect);
+  // `clock` outlives the factory and every transport it made.
+  SocketSdpTransports(driver::VirtualClock& clock, Connector connect);
   ~SocketSdpTransports() override;
 
   std::unique_ptr<SdpTransport> Open(const driver::BD_ADDR& address, SdpTransportListener& listener) override;
@@ -46,7 +46,7 @@ class SocketSdpTransports final : public SdpTransportFactory {
   class Connection;
   friend class Connection;
 
-  driver::DriverContext& context_;
+  driver::VirtualClock& clock_;
   Connector connect_;
   std::map<int, Connection*> connections_;  // by descriptor; the transports own them
 };

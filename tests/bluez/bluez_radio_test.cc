@@ -7,7 +7,7 @@
 #include "bluez/device_records.h"
 #include "bluez/fake_adapter_client.h"
 #include "bluez/piecewise_sdp_server.h"
-#include "driver/driver_doubles.h"
+#include "driver/virtual_clock.h"
 #include "driver/driver_messages.h"
 
 namespace vornik::bluez {
@@ -37,9 +37,9 @@ class Listeners final : public driver::DiscoveryListener,
     answers.emplace_back(address, answer);
   }
   void PinRequested(const driver::BD_ADDR& /*address*/) override { ++pins_requested; }
-  void PairingEnded(const driver::BD_ADDR& address, std::uint8_t status, const driver::LinkKey& /*key*/,
-                    const std::string& /*name*/) override {
-    pairings.emplace_back(address, status);
+  void PairingEnded(const driver::BD_ADDR& address, std::uint8_t status, const driver::LinkKey& key,
+                    const std::string& name) override {
+    pairings.push_back({address, status, key, name});
   }
 
   void ChannelOpened(driver::ChannelId id, const driver::LinkQuality& /*link*/) override { opened.push_back(id); }
@@ -62,7 +62,13 @@ class Listeners final : public driver::DiscoveryListener,
   std::vector<Name> names;
   std::vector<std::pair<driver::BD_ADDR, driver::ServiceAnswer>> answers;
   int pins_requested = 0;
-  std::vector<std::pair<driver::BD_ADDR, std::uint8_t>> pairings;
+  struct Pairing {
+    driver::BD_ADDR address;
+    std::uint8_t status;
+    driver::LinkKey key;
+    std::string name;
+  };
+  std::vector<Pairing> pairings;
   std::vector<driver::ChannelId> opened;
   std::vector<End> ended;
 };
@@ -112,14 +118,13 @@ class BluezRadioTest : public ::testing::Test {
     radio.Attach(static_cast<driver::ChannelListener&>(listeners));
   }
 
-  void Advance(driver::VirtualMs by) { context.AdvanceTo(context.now() + by); }
+  void Advance(driver::VirtualMs by) { clock.AdvanceTo(clock.now() + by); }
 
-  driver::testing::RecordingOutput output;
-  driver::DriverContext context{driver::DriverSettings{}, output};
+  driver::VirtualClock clock;
   FakeAdapterClient adapter;
   ScriptedTransports transports;
   Listeners listeners;
-  BluezRadio radio{context, adapter, transports};
+  BluezRadio radio{clock, adapter, transports};
 };
 
 TEST_F(BluezRadioTest, LocalFactsComeFromTheDaemonsAdapter) {
@@ -230,14 +235,36 @@ TEST_F(BluezRadioTest, FailedQueriesEndWithTheirStatus) {
   EXPECT_TRUE(listeners.answers[1].second.services.empty());
 }
 
-TEST_F(BluezRadioTest, PairingIsRefusedUntilTheAgentExists) {
+struct PairingCase {
+  const char* name;
+  PairingOutcome outcome;
+  std::uint8_t status;
+};
+
+class BluezRadioPairingTest : public BluezRadioTest, public ::testing::WithParamInterface<PairingCase> {};
+
+TEST_P(BluezRadioPairingTest, TheDaemonPairsAndTheKeyStaysWithIt) {
+  adapter.devices[kPhone] = {kPhone, 0, "Handy"};
+  adapter.pairing_outcome = GetParam().outcome;
   radio.Pair(kPhone);
+  radio.Pair(kPhone);  // one pairing at a time per device
+  EXPECT_EQ(adapter.paired_with, std::vector<driver::BD_ADDR>{kPhone});
   EXPECT_TRUE(listeners.pairings.empty());
   Advance(0);
   EXPECT_EQ(listeners.pins_requested, 0);
   ASSERT_EQ(listeners.pairings.size(), 1u);
-  EXPECT_EQ(listeners.pairings[0].second, driver::kHciAuthenticationFailure);
+  EXPECT_EQ(listeners.pairings[0].address, kPhone);
+  EXPECT_EQ(listeners.pairings[0].status, GetParam().status);
+  EXPECT_EQ(listeners.pairings[0].key, driver::LinkKey{});
+  EXPECT_EQ(listeners.pairings[0].name, "Handy");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, BluezRadioPairingTest,
+    ::testing::Values(PairingCase{"Paired", PairingOutcome::kPaired, driver::kHciSuccess},
+                      PairingCase{"Rejected", PairingOutcome::kRejected, driver::kHciAuthenticationFailure},
+                      PairingCase{"DeviceGone", PairingOutcome::kFailed, driver::kHciPageTimeout}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BluezRadioTest, ChannelsAreRefusedUntilTheProfilesExist) {
   driver::ChannelRequest serial;

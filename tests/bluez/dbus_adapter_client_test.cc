@@ -141,6 +141,26 @@ TEST_F(DbusAdapterClientTest, WaitsForAnAdapterAndADaemonThatComeLater) {
   EXPECT_EQ(client->Facts()->alias, "Kolvo");
 }
 
+TEST_F(DbusAdapterClientTest, PairsThroughTheDaemon) {
+  daemon_.AddAdapter("hci0", "Kolvo");
+  const std::string phone = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+  auto client = MakeClient();
+  std::vector<PairingOutcome> outcomes;
+  client->Pair(kPhone, [&](PairingOutcome outcome) { outcomes.push_back(outcome); });
+  EXPECT_TRUE(outcomes.empty());
+  ASSERT_TRUE(RunUntil([&] { return outcomes.size() == 1; }));
+  EXPECT_EQ(outcomes[0], PairingOutcome::kPaired);
+  EXPECT_TRUE(daemon_.Property(phone, "org.bluez.Device1", "Paired").get<bool>());
+
+  // Paired before counts as paired; an unknown device fails at once.
+  client->Pair(kPhone, [&](PairingOutcome outcome) { outcomes.push_back(outcome); });
+  ASSERT_TRUE(RunUntil([&] { return outcomes.size() == 2; }));
+  EXPECT_EQ(outcomes[1], PairingOutcome::kPaired);
+  client->Pair(driver::BD_ADDR{1, 2, 3, 4, 5, 6}, [&](PairingOutcome outcome) { outcomes.push_back(outcome); });
+  ASSERT_EQ(outcomes.size(), 3u);
+  EXPECT_EQ(outcomes[2], PairingOutcome::kFailed);
+}
+
 TEST_F(DbusAdapterClientTest, ForgetsARemovedAdapterAndADaemonThatLeft) {
   daemon_.AddAdapter("hci0", "Kolvo");
   daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "bluez/adapter_client.h"
 
@@ -24,6 +25,11 @@ class FakeAdapterClient final : public AdapterClient {
     done(true);
   }
   void StopDiscovery() override { discovering = false; }
+  // Ends at once with `pairing_outcome`, which the test sets.
+  void Pair(const driver::BD_ADDR& address, std::function<void(PairingOutcome)> done) override {
+    paired_with.push_back(address);
+    done(pairing_outcome);
+  }
 
   // The daemon hears `device` (new or known).
   void Hear(const BluezDevice& device) {
@@ -35,6 +41,8 @@ class FakeAdapterClient final : public AdapterClient {
   std::map<driver::BD_ADDR, BluezDevice> devices;
   bool discovering = false;
   int starts = 0;
+  PairingOutcome pairing_outcome = PairingOutcome::kPaired;
+  std::vector<driver::BD_ADDR> paired_with;
 
  private:
   AdapterObserver* observer_ = nullptr;

@@ -7,7 +7,8 @@
 #include <chrono>
 #include <string>
 
-#include "driver/driver_doubles.h"
+#include "driver/driver_messages.h"
+#include "driver/virtual_clock.h"
 #include "platform/eventually.h"
 
 namespace vornik::bluez {
@@ -33,7 +34,7 @@ constexpr driver::BD_ADDR kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};
 class SocketSdpTransportsTest : public ::testing::Test {
  protected:
   SocketSdpTransportsTest()
-      : transports(context, [this](const driver::BD_ADDR& address) -> std::variant<UniqueFd, int> {
+      : transports(clock, [this](const driver::BD_ADDR& address) -> std::variant<UniqueFd, int> {
           asked.push_back(address);
           if (refuse_with) return *refuse_with;
           int ends[2];
@@ -62,8 +63,7 @@ class SocketSdpTransportsTest : public ::testing::Test {
     return pdu;
   }
 
-  driver::testing::RecordingOutput output;
-  driver::DriverContext context{driver::DriverSettings{}, output};
+  driver::VirtualClock clock;
   std::vector<driver::BD_ADDR> asked;
   std::optional<int> refuse_with;
   UniqueFd device;
@@ -94,9 +94,9 @@ TEST_F(SocketSdpTransportsTest, ASilentServerEndsTheQueryAfterItsTimeOut) {
   auto transport = transports.Open(kPhone, listener);
   ASSERT_TRUE(RunUntil([&] { return listener.opened == 1; }));
   transport->Send(Bytes{0x06, 0x00, 0x01, 0x00, 0x00});
-  context.AdvanceTo(context.now() + kSdpAnswerTimeoutMs - 1);
+  clock.AdvanceTo(clock.now() + kSdpAnswerTimeoutMs - 1);
   EXPECT_TRUE(listener.failures.empty());
-  context.AdvanceTo(context.now() + 1);
+  clock.AdvanceTo(clock.now() + 1);
   EXPECT_EQ(listener.failures, std::vector<std::uint16_t>{kSdpStatusNoAnswer});
   EXPECT_TRUE(transports.PollEntries().empty());
 }
@@ -115,7 +115,7 @@ TEST_F(SocketSdpTransportsTest, ClosingStopsEveryReport) {
   transport->Send(Bytes{0x06, 0x00, 0x01, 0x00, 0x00});
   transport.reset();
   EXPECT_TRUE(transports.PollEntries().empty());
-  context.AdvanceTo(context.now() + kSdpAnswerTimeoutMs);
+  clock.AdvanceTo(clock.now() + kSdpAnswerTimeoutMs);
   EXPECT_TRUE(listener.failures.empty());
 }
 
@@ -131,7 +131,7 @@ TEST_P(SocketRefusalTest, EndsTheQueryWithItsStatusAfterOpenReturned) {
   refuse_with = GetParam().error;
   auto transport = transports.Open(kPhone, listener);
   EXPECT_TRUE(listener.failures.empty());
-  context.AdvanceTo(context.now());
+  clock.AdvanceTo(clock.now());
   EXPECT_EQ(listener.failures, std::vector<std::uint16_t>{GetParam().status});
   EXPECT_EQ(listener.opened, 0);
 }
