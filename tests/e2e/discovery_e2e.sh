@@ -125,7 +125,7 @@ expect_no_state "node=Kurzbesuch (00-40-8C-55-B1-2E)|9|-1" 40
 has_state "node=Notebook Anna (00-10-DC-E9-6F-03)|4|-1" || fail "Notebook Anna was dropped"
 
 # The window, the page with its devices, and the details of a device and of a service.
-timeout 20 "$vornik" >"$work/second.log" 2>&1 || fail "the second vornik failed"
+timeout "$(patience 20)" "$vornik" >"$work/second.log" 2>&1 || fail "the second vornik failed"
 expect_state "visible=1"
 automate "screenshots $shot_dir"
 automate "select Notebook Anna (00-10-DC-E9-6F-03)"

@@ -83,7 +83,7 @@ pids+=("$vornik_pid")
 expect_state "address=00-1B-DC-0F-4E-27"
 expect_state "tray=idle"
 automate "tray-shot $shot_dir/tray-idle.png"
-timeout 20 "$vornik" >"$work/second.log" 2>&1 || fail "the second vornik did not end"
+timeout "$(patience 20)" "$vornik" >"$work/second.log" 2>&1 || fail "the second vornik did not end"
 expect_state "visible=1"
 
 # The own service: COM1 and COM2 belong to the system, so COM3 is offered first.

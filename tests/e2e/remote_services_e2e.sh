@@ -37,7 +37,7 @@ source "$here/automation_state.sh"
 
 # An application on the port: writes the text and expects it back from the remote service.
 exchange() {
-  timeout 30 python3 - "$1" "$2" <<'PY'
+  timeout "$(patience 30)" python3 - "$1" "$2" <<'PY'
 import os, select, sys
 fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
 sent = sys.argv[2].encode()
@@ -106,7 +106,7 @@ REG
 export VORNIK_ROOT=$root
 export VORNIK_WINDOWS=2000
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-timeout 30 "$reg" import "$work/record.reg" >/dev/null || fail "the record could not be imported"
+timeout "$(patience 30)" "$reg" import "$work/record.reg" >/dev/null || fail "the record could not be imported"
 # The print spooler that an uninstall and a connection test stop and start again.
 mkdir -p "$root/run/services"
 echo running >"$root/run/services/spooler"
@@ -134,7 +134,7 @@ automate "screenshots $shot_dir/remote-properties"
 automate "click FChangeSecuritySettings.BChange"
 expect_state "window=FTestCon"
 has_state "window=FChangeSecuritySettings" && fail "the properties stayed open"
-timeout 30 "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" /v Security |
+timeout "$(patience 30)" "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" /v Security |
   grep -q 'REG_BINARY *03000000$' || fail "the record did not take authentication and encryption"
 automate "screenshots $shot_dir/remote-test-ready"
 
@@ -151,13 +151,13 @@ expect_no_state "window=FTestCon"
 
 # Uninstall while the driver refuses to re-read its ports: the question, then the record is gone
 # and the failed request says so; the driver keeps offering COM5 until its next re-reading.
-timeout 30 "$sim" --root "$root" ctl fail RENUMERATE_PORTS 31 >/dev/null || fail "could not arm the failure"
+timeout "$(patience 30)" "$sim" --root "$root" ctl fail RENUMERATE_PORTS 31 >/dev/null || fail "could not arm the failure"
 automate "click Form1.BDeinstallRemoteService"
 wait_for "has_state_containing 'dialog=Bestätigung Deinstallation: '" ||
   fail "no question before the uninstall"
 automate "accept"
 expect_no_state "remote_row=COM5|Serial Port|Notebook Anna"
-if timeout 30 "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" >/dev/null 2>&1; then
+if timeout "$(patience 30)" "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\4" >/dev/null 2>&1; then
   fail "the record of COM5 is still there"
 fi
 expect_state "dialog=Fehler bei DeviceIoControl: Fehler bei DeviceIoControl (für RENUMERATE_PORTS) setzen"
@@ -179,7 +179,7 @@ automate "screenshots $shot_dir/remote-install-test"
 automate "close-windows"
 expect_no_state "window=TestCon"
 wait_for "has_state_containing 'service=Serial Port (COM3)|'" || fail "the tree did not mark the port"
-timeout 30 "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\2" /v PORTNAME |
+timeout "$(patience 30)" "$reg" query "HKLM\\System\\CurrentControlSet\\Services\\Kolvo\\Devices\\COMM\\2" /v PORTNAME |
   grep -q 'REG_SZ *COM3$' || fail "no record of COM3"
 wait_for "[ -e '$root/devices/COM3' ]" || fail "kolvo-sim did not offer the installed COM3"
 wait_for "[ ! -e '$root/devices/COM5' ]" || fail "the driver still offers the uninstalled COM5"

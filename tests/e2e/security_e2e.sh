@@ -52,8 +52,8 @@ fail() {
 }
 
 # One verb to the simulator, and one registry command, each bounded in time.
-ctl() { timeout 10 "$sim" --root "$root" ctl "$@"; }
-reg() { timeout 10 "$reg" "$@"; }
+ctl() { timeout "$(patience 10)" "$sim" --root "$root" ctl "$@"; }
+reg() { timeout "$(patience 10)" "$reg" "$@"; }
 sim_has() { ctl state 2>/dev/null | grep -qF -- "$1"; }
 expect_sim() { wait_for "sim_has $(printf '%q' "$1")" || fail "kolvo-sim never reported: $1"; }
 
@@ -139,7 +139,7 @@ reg query "$pairing_key" /v LinkKey >/dev/null || fail "the driver stored no lin
 
 # The page "Gekoppelte Geräte" lists the pairing; deleting it removes the link key only. A second
 # start shows the running program's window.
-timeout 20 "$vornik" >"$work/second.log" 2>&1 || fail "the second vornik failed"
+timeout "$(patience 20)" "$vornik" >"$work/second.log" 2>&1 || fail "the second vornik failed"
 expect_state "visible=1"
 automate "page 4"
 expect_state "help=Hier können Sie Koppelungen löschen"

@@ -116,7 +116,7 @@ ui count frame Vornik -- 0
 
 # A second start ends with code 0 and brings the first one's window up, active.
 second_status=0
-timeout "${VORNIK_E2E_PATIENCE:-20}" "$vornik" >"$work/second.log" 2>&1 || second_status=$?
+timeout "$(patience 20)" "$vornik" >"$work/second.log" 2>&1 || second_status=$?
 [ "$second_status" -eq 0 ] || fail "the second vornik ended with $second_status"
 ui state frame Vornik -- active
 
