@@ -63,6 +63,9 @@ adapter=00-1B-DC-0F-4E-27
 phone=00-0A-3A-12-34-56
 pairing_key="HKLM\\SYSTEM\\CurrentControlSet\\Services\\Kolvo\\Security\\$adapter\\$phone"
 
+# The phone never answers a name request (page time-out), so that the first request names it by
+# its address however many searches the program has made by then (the slower sanitizer builds
+# make several); the driver still stores its name with the pairing.
 cat >"$work/scenario.json" <<EOF
 {
   "adapter": {
@@ -73,7 +76,8 @@ cat >"$work/scenario.json" <<EOF
     "pin": "0815"
   },
   "devices": [
-    {"address": "$phone", "class": "0x5A020C", "name": "Testtelefon", "pin": "Bär1"}
+    {"address": "$phone", "class": "0x5A020C", "name": "Testtelefon", "pin": "Bär1",
+     "name_status": 4}
   ]
 }
 EOF
@@ -158,8 +162,11 @@ reg query "$pairing_key" /v DeviceName >/dev/null || fail "the device's name wen
 expect_sim "paired: $phone (deleted)"
 
 # A second PIN request after the deletion is asked again; cancelled, the driver hears a refusal.
+# From here on the dialogs may name the phone: a search after the pairing reads the name the
+# driver stored with it, and a slow build makes one before the next request.
+named="($phone \\(Name nicht vorhanden\\)|Testtelefon)"
 ctl pin-request "$phone" >/dev/null || fail "kolvo-sim did not ask for a PIN"
-expect_state "window=Bluetooth: PIN eingeben: $phone"
+expect_state_matching "window=Bluetooth: PIN eingeben: ($phone|Testtelefon)"
 automate "click BCancel"
 expect_state "windows=0"
 expect_sim "PIN for $phone: refused"
@@ -173,7 +180,7 @@ application_pid=$!
 pids+=("$application_pid")
 expect_sim "COM8: waiting, own service"
 ctl connect "$phone" COM8 >/dev/null || fail "kolvo-sim did not connect"
-expect_state "window=Bluetooth: Verbindung annehmen: $phone (Name nicht vorhanden)"
+expect_state_matching "window=Bluetooth: Verbindung annehmen: $named"
 automate "screenshots $shot_dir"
 automate "click BNo"
 expect_state "windows=0"
