@@ -72,8 +72,10 @@ int Run() {
     QApplication::exec();
     automation.reset();
     main_window = nullptr;
-    program.Finish();
   }
+  // The views end before the window they show: a control destroyed under its view would be
+  // drawn once more while the view hides it (a table asking its destroyed grid for headers).
+  program.Finish();
   return 0;
 }
 

@@ -202,4 +202,11 @@ automate "click BApply"
 expect_sim 'PIN: "4711ä"'
 expect_sim "security mode: 0x0C"
 
+# The end of the session ends the program cleanly, with its tables still on their pages.
+kill -TERM "$vornik_pid"
+wait_for "! kill -0 $vornik_pid 2>/dev/null" || fail "vornik did not end on SIGTERM"
+status=0
+wait "$vornik_pid" || status=$?
+[ "$status" -eq 0 ] || fail "vornik ended with $status on SIGTERM"
+
 echo "security end-to-end: all checks passed; screenshots in $shot_dir"
