@@ -5,14 +5,19 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/thread_hand_over.h"
+
 namespace vornik {
 namespace {
 
 const QEvent::Type kTaskEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// Made on the posting thread, run or dropped on the user-interface thread.
 class TaskEvent final : public QEvent {
  public:
   explicit TaskEvent(Task task) : QEvent(kTaskEvent), task(std::move(task)) {}
+  // An event that never runs (its loop ended first) is deleted on the receiving thread as well.
+  ~TaskEvent() override { ReceiveHandOver(this); }
   Task task;
 };
 
@@ -27,11 +32,16 @@ QtEventLoop::~QtEventLoop() {
 
 bool QtEventLoop::Post(Task task) {
   if (quitting_.load()) return false;
-  QCoreApplication::postEvent(this, new TaskEvent(std::move(task)));
+  auto* event = new TaskEvent(std::move(task));
+  // Qt's queue lock is invisible to the thread sanitizer: the event says itself that it changes
+  // threads here.
+  AnnounceHandOver(event);
+  QCoreApplication::postEvent(this, event);
   return true;
 }
 
 bool QtEventLoop::event(QEvent* event) {
+  ReceiveHandOver(event);
   if (event->type() != kTaskEvent) return QObject::event(event);
   static_cast<TaskEvent*>(event)->task();
   return true;

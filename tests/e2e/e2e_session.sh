@@ -38,8 +38,8 @@ ui() { /usr/bin/python3 "$here/ui.py" --failures "$shot_dir" "$@" || fail "ui.py
 try_ui() { /usr/bin/python3 "$here/ui.py" --failures "$work" "$@" >/dev/null 2>&1; }
 
 # One verb to the simulator, and one registry command, each bounded in time.
-ctl() { timeout 30 "$sim" --root "$root" ctl "$@"; }
-reg() { timeout 30 "$reg" "$@"; }
+ctl() { timeout "$(patience 30)" "$sim" --root "$root" ctl "$@"; }
+reg() { timeout "$(patience 30)" "$reg" "$@"; }
 sim_has() { ctl state 2>/dev/null | grep -qF -- "$1"; }
 expect_sim() { wait_for "sim_has $(printf '%q' "$1")" "${2:-}" || fail "kolvo-sim never reported: $1"; }
 
@@ -95,7 +95,7 @@ hide_window() {
 # A second start ends with code 0 and brings the running program's window up, active.
 show_window() {
   local status=0
-  timeout "${VORNIK_E2E_PATIENCE:-20}" "$vornik" >"$work/second.log" 2>&1 || status=$?
+  timeout "$(patience 20)" "$vornik" >"$work/second.log" 2>&1 || status=$?
   [ "$status" -eq 0 ] || fail "the second vornik ended with $status"
   ui state frame Vornik -- active
 }

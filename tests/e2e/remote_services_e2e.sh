@@ -29,7 +29,7 @@ start_session ports
 
 # An application on the port: writes the text and expects it back from the remote service.
 exchange() {
-  timeout 30 python3 - "$1" "$2" <<'PY'
+  timeout "$(patience 30)" python3 - "$1" "$2" <<'PY'
 import os, select, sys
 fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
 sent = sys.argv[2].encode()

@@ -30,6 +30,9 @@ adapter=00-1B-DC-0F-4E-27
 phone=00-0A-3A-12-34-56
 pairing_key="HKLM\\SYSTEM\\CurrentControlSet\\Services\\Kolvo\\Security\\$adapter\\$phone"
 
+# The phone never answers a name request (page time-out), so that the first request names it by
+# its address however many searches the program has made by then (the slower sanitizer builds
+# make several); the driver still stores its name with the pairing.
 cat >"$work/scenario.json" <<EOF
 {
   "adapter": {
@@ -40,7 +43,8 @@ cat >"$work/scenario.json" <<EOF
     "pin": "0815"
   },
   "devices": [
-    {"address": "$phone", "class": "0x5A020C", "name": "Testtelefon", "pin": "Bär1"}
+    {"address": "$phone", "class": "0x5A020C", "name": "Testtelefon", "pin": "Bär1",
+     "name_status": 4}
   ]
 }
 EOF

@@ -8,9 +8,10 @@ application down: ROLE is the AT-SPI role as a screen reader speaks it ("push bu
 message boxes); ROLE and NAME are regular expressions that must match the whole role and the
 whole accessible name (the caption, or the label beside a field).
 Only controls that are showing count, so a field on another page is not found until its page is
-chosen. Every command waits for its condition until the deadline (--timeout, default 20 s) and
-then fails, saying what it looked for, with the accessible tree and a screenshot of the display
-in the failure folder (--failures, default the temporary folder).
+chosen. Every command waits for its condition until the deadline (--timeout, default 20 s of a
+release build, times VORNIK_TEST_SLOWDOWN in the slower sanitizer builds) and then fails, saying
+what it looked for, with the accessible tree and a screenshot of the display in the failure
+folder (--failures, default the temporary folder).
 
 Commands (from a shell script; the environment must hold DISPLAY and the D-Bus session of the
 accessibility bus, see start_accessibility_bus in virtual_desktop.sh):
@@ -423,7 +424,8 @@ def main():
     parser.add_argument("command")
     parser.add_argument("arguments", nargs=argparse.REMAINDER)
     options = parser.parse_args()
-    ui = Ui(options.app, options.timeout, options.failures)
+    slowdown = float(os.environ.get("VORNIK_TEST_SLOWDOWN", "1"))
+    ui = Ui(options.app, options.timeout * slowdown, options.failures)
     command, arguments = options.command, options.arguments
     try:
         if command == "dump":

@@ -2,9 +2,13 @@
 # host on it, and if asked the accessibility bus that screen readers and ui.py use. The caller
 # keeps the array `pids` of processes to end and a function `fail MESSAGE`.
 
-# Waits up to $2 seconds (default $VORNIK_E2E_PATIENCE, else 20) for the command $1 to succeed.
+# $1 seconds of a release build in the build being tested: sanitizer builds run manifold slower,
+# and the test set-up says how much in VORNIK_TEST_SLOWDOWN.
+patience() { echo $(( $1 * ${VORNIK_TEST_SLOWDOWN:-1} )); }
+
+# Waits up to $2 seconds of a release build (default 20) for the command $1 to succeed.
 wait_for() {
-  local tries=$(( ${2:-${VORNIK_E2E_PATIENCE:-20}} * 20 ))
+  local tries=$(( $(patience "${2:-20}") * 20 ))
   while [ "$tries" -gt 0 ]; do
     if eval "$1"; then return 0; fi
     sleep 0.05
