@@ -132,6 +132,9 @@ automate "screenshots $shot_dir/remote-test-failed"
 ui unnamed
 ui click alert "Keine PIN" "push button" OK
 ui count alert ".*" -- 0
+# The adapter's question for the PIN is still open in the program; the user cancels it.
+ui click dialog "Bluetooth: PIN eingeben" "push button" Abbrechen
+ui gone dialog "Bluetooth: PIN eingeben"
 ui click dialog "Teste Verbindung" "push button" Abbrechen
 ui gone dialog "Teste Verbindung"
 
