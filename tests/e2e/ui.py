@@ -260,14 +260,26 @@ class Ui:
 
         pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
         try:
-            open_menu()
             context = GLib.MainContext.default()
 
             def opened():
                 while context.iteration(False):
                     pass
                 return menus[-1] if menus else None
-            menu = self.wait_for(opened, what)
+            # The program hears of a new listener only after a round trip over the bus, so a menu
+            # may open unannounced: it is closed and opened again until one is announced.
+            deadline = time.monotonic() + self.timeout
+            menu = None
+            while menu is None:
+                open_menu()
+                attempt_end = min(deadline, time.monotonic() + self.timeout / 6)
+                while menu is None and time.monotonic() < attempt_end:
+                    menu = opened()
+                    time.sleep(POLL_SECONDS)
+                if menu is None:
+                    if time.monotonic() >= deadline:
+                        self.fail("timed out waiting for " + what)
+                    self.press_key("Escape")
         finally:
             pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
         entries = self.wait_for(lambda: [c for c in _children(menu) if _role(c) != "separator"],
