@@ -18,19 +18,30 @@ wait_for() {
 }
 
 # Starts Xvfb and trayer with their logs in $1 and exports DISPLAY. Xvfb picks a free display
-# number itself (-displayfd), so that runs in parallel never share one.
+# number itself (-displayfd), so that runs in parallel never share one; -noreset keeps it from
+# regenerating whenever a probe that was its last client leaves. A trayer that could not open the
+# display in a loaded machine's start-up race is started again.
 start_virtual_desktop() {
   local logs=$1
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$logs/display" >"$logs/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$logs/display" \
+    >"$logs/xvfb.log" 2>&1 &
   pids+=($!)
   wait_for "[ -s '$logs/display' ]" || fail "Xvfb did not start"
-  local display=:$(head -n 1 "$logs/display")
-  DISPLAY=$display trayer --edge bottom --align right --widthtype pixel --width 120 \
-    --height 24 >"$logs/trayer.log" 2>&1 &
-  pids+=($!)
-  wait_for "DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '\"panel\"'" ||
-    fail "the tray host did not start"
-  export DISPLAY=$display
+  local display=:$(head -n 1 "$logs/display") attempt trayer
+  for attempt in 1 2 3; do
+    DISPLAY=$display trayer --edge bottom --align right --widthtype pixel --width 120 \
+      --height 24 >>"$logs/trayer.log" 2>&1 &
+    trayer=$!
+    pids+=($trayer)
+    wait_for "DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '\"panel\"' ||
+      ! kill -0 $trayer 2>/dev/null" || break
+    if kill -0 $trayer 2>/dev/null; then
+      export DISPLAY=$display
+      return 0
+    fi
+    sleep 0.2
+  done
+  fail "the tray host did not start: $(tail -n 3 "$logs/trayer.log")"
 }
 
 # Starts a private D-Bus session with its log in $1 and on it the accessibility bus (started by
