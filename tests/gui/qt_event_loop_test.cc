@@ -23,10 +23,13 @@ TEST_F(QtEventLoopTest, RunsPostsFromOtherThreadsInOrderAndTimersUntilQuit) {
   std::vector<int> got;
   int ticks = 0;
   TimerId repeating = 0;
+  // The quit timer starts only after the third tick: a repeating timer that StopTimer failed to
+  // stop is due before it, however late a loaded machine runs the loop.
   repeating = loop.StartTimer(Milliseconds(1), true, [&] {
-    if (++ticks == 3) loop.StopTimer(repeating);
+    if (++ticks != 3) return;
+    loop.StopTimer(repeating);
+    loop.StartTimer(Milliseconds(20), false, [&] { loop.Quit(); });
   });
-  loop.StartTimer(Milliseconds(50), false, [&] { loop.Quit(); });
   std::jthread poster([&] {
     for (int i = 0; i < 50; ++i) loop.Post([&got, i] { got.push_back(i); });
   });

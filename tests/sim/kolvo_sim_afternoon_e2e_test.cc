@@ -33,8 +33,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-// 13:00 to 17:00 in virtual seconds; at this scale the afternoon lasts 4.8 real seconds.
-constexpr char kTimeScale[] = "3000";
+// 13:00 to 17:00 in virtual seconds; at this scale the afternoon lasts 7.2 real seconds. The
+// phone's connection stands for 2.7 of them, so that its traffic flows even when a loaded machine
+// is slow to answer the PIN and authorization questions.
+constexpr char kTimeScale[] = "2000";
 constexpr char kAfternoon[] = R"({
   "adapter": {"address": "00-10-60-A3-7B-21", "security_mode": 5, "pin": "",
               "request_timeout": 36000, "system_ports": ["COM1", "COM2", "LPT1"]},
@@ -47,9 +49,9 @@ constexpr char kAfternoon[] = R"({
     {"at": 1800, "do": "arrive 00-20-E0-4A-11-8C"},
     {"at": 3600, "do": "connect 00-0A-3A-12-34-56 COM8"},
     {"at": 3700, "do": "traffic COM8 in 4000"},
-    {"at": 7200, "do": "link-loss 00-0A-3A-12-34-56"},
-    {"at": 9000, "do": ["rename", "00-20-E0-4A-11-8C", "Notebook Anna"]},
-    {"at": 10800, "do": "leave 00-20-E0-4A-11-8C"},
+    {"at": 9000, "do": "link-loss 00-0A-3A-12-34-56"},
+    {"at": 10800, "do": ["rename", "00-20-E0-4A-11-8C", "Notebook Anna"]},
+    {"at": 12600, "do": "leave 00-20-E0-4A-11-8C"},
     {"at": 14400, "do": "stop-service"}
   ]
 })";
