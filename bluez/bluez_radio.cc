@@ -148,6 +148,11 @@ void BluezRadio::AnswerPin(const driver::BD_ADDR& /*address*/, const std::option
   // No pairing of this radio asks for a PIN yet.
 }
 
+void BluezRadio::AnswerAuthorization(const driver::BD_ADDR& /*address*/, std::uint16_t /*id*/,
+                                     bool /*granted*/) {
+  // No authorization of this radio waits yet.
+}
+
 driver::ChannelId BluezRadio::OpenChannel(const driver::ChannelRequest& request) {
   const driver::ChannelId id = next_channel_++;
   const std::uint16_t refusal =

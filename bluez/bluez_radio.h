@@ -41,6 +41,7 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   void QueryServices(const driver::BD_ADDR& address) override;
   void Pair(const driver::BD_ADDR& address) override;
   void AnswerPin(const driver::BD_ADDR& address, const std::optional<std::string>& pin) override;
+  void AnswerAuthorization(const driver::BD_ADDR& address, std::uint16_t id, bool granted) override;
   driver::ChannelId OpenChannel(const driver::ChannelRequest& request) override;
   void AcceptChannel(driver::ChannelId id) override;
   void CloseChannel(driver::ChannelId id) override;

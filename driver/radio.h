@@ -101,6 +101,10 @@ class PairingListener {
   // PIN was given.
   virtual void PairingEnded(const BD_ADDR& address, std::uint8_t status, const LinkKey& key,
                             const std::string& name) = 0;
+  // A remote device connects to a service of the adapter, and the radio holds the connection
+  // until AnswerAuthorization; `id` is the radio's number for the request, which the program's
+  // authorization request carries.
+  virtual void AuthorizationRequested(const BD_ADDR& address, std::uint16_t id) = 0;
 
  protected:
   ~PairingListener() = default;
@@ -203,6 +207,9 @@ class Radio {
   // The answer to PinRequested: the PIN as UTF-8 text, or none when the program refused or did not
   // answer. An answer that no request waits for is ignored.
   virtual void AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) = 0;
+  // The answer to AuthorizationRequested: whether the device may connect; false also when the
+  // program did not answer. An answer that no request waits for is ignored.
+  virtual void AnswerAuthorization(const BD_ADDR& address, std::uint16_t id, bool granted) = 0;
   // Opens a channel: ChannelOpened or ChannelEnded follows.
   virtual ChannelId OpenChannel(const ChannelRequest& request) = 0;
   // Takes an incoming channel that the driver has let in.

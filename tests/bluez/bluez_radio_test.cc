@@ -41,6 +41,7 @@ class Listeners final : public driver::DiscoveryListener,
                     const std::string& name) override {
     pairings.push_back({address, status, key, name});
   }
+  void AuthorizationRequested(const driver::BD_ADDR& /*address*/, std::uint16_t /*id*/) override {}
 
   void ChannelOpened(driver::ChannelId id, const driver::LinkQuality& /*link*/) override { opened.push_back(id); }
   void ChannelEnded(driver::ChannelId id, driver::ChannelEnd how, std::uint16_t status) override {

@@ -13,6 +13,7 @@
 #include "driver/driver_context.h"
 #include "driver/driver_requests.h"
 #include "driver/driver_doubles.h"
+#include "driver/fake_radio.h"
 #include "driver/hci_controller.h"
 #include "driver/pairing_desk.h"
 #include "driver/radio.h"
@@ -24,57 +25,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// A radio that only records what the core asks and answers when the test says so.
-class FakeRadio final : public Radio {
- public:
-  const LocalRadio& Local() const override { return local; }
-  void Attach(DiscoveryListener& listener) override { this->listener = &listener; }
-  void Attach(ServiceListener& listener) override { service_listener = &listener; }
-  void Attach(PairingListener& listener) override { pairing_listener = &listener; }
-  void StartInquiry(VirtualMs duration) override { inquiry_ms = duration; }
-  void CancelInquiry() override { ++inquiry_cancels; }
-  void RequestName(const BD_ADDR& address) override { names_asked.push_back(address); }
-  void QueryServices(const BD_ADDR& address) override { queries.push_back(address); }
-  void Attach(ChannelListener& listener) override { channel_listener = &listener; }
-  void Pair(const BD_ADDR& address) override { pairings_asked.push_back(address); }
-  ChannelId OpenChannel(const ChannelRequest& request) override {
-    opened.push_back(request);
-    return next_channel++;
-  }
-  void AcceptChannel(ChannelId id) override { accepted.push_back(id); }
-  void CloseChannel(ChannelId id) override { closed.push_back(id); }
-  void Send(ChannelId id, std::span<const std::uint8_t> bytes) override {
-    Bytes& sink = sent[id];
-    sink.insert(sink.end(), bytes.begin(), bytes.end());
-  }
-  bool CanSend(ChannelId) const override { return can_send; }
-  void AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) override {
-    pin_answers.emplace_back(address, pin);
-  }
-  void Reset() override {}
-
-  LocalRadio local{.address = {0x21, 0x7B, 0xA3, 0x60, 0x10, 0x00},
-                   .features = {1, 2, 3, 4, 5, 6, 7, 8},
-                   .revision = "Brücke 2",
-                   .firmware = "2.0"};
-  DiscoveryListener* listener = nullptr;
-  std::optional<VirtualMs> inquiry_ms;
-  unsigned inquiry_cancels = 0;
-  std::vector<BD_ADDR> names_asked;
-  ServiceListener* service_listener = nullptr;
-  std::vector<BD_ADDR> queries;
-  PairingListener* pairing_listener = nullptr;
-  std::vector<BD_ADDR> pairings_asked;
-  std::vector<std::pair<BD_ADDR, std::optional<std::string>>> pin_answers;
-  ChannelListener* channel_listener = nullptr;
-  std::vector<ChannelRequest> opened;
-  ChannelId next_channel = 7;
-  std::vector<ChannelId> accepted;
-  std::vector<ChannelId> closed;
-  std::map<ChannelId, Bytes> sent;
-  bool can_send = true;
-};
 
 constexpr FoundDevice kFirst{
     .address = {1, 2, 3, 4, 5, 6}, .class_of_device = {0x04, 0x02, 0x52}, .clock_offset = 0x1234};
@@ -273,6 +223,44 @@ TEST_F(FakeRadioTest, APinRequestTheProgramLeavesOpenIsAnsweredWithoutAPinAfterT
   // A reply after the time-out reaches the radio no more.
   pairing.OnPinReply(PinReply(true, {0x31}));
   EXPECT_EQ(radio.pin_answers.size(), 1u);
+}
+
+// C99OC_AUTHORIZATION_REPLY for the printer: accepted, always, the request's id.
+Bytes AuthorizationReply(bool accepted, bool always, std::uint16_t id) {
+  Bytes payload(kPrinter.begin(), kPrinter.end());
+  payload.push_back(accepted ? 1 : 0);
+  payload.push_back(always ? 1 : 0);
+  payload.push_back(static_cast<std::uint8_t>(id >> 8));
+  payload.push_back(static_cast<std::uint8_t>(id));
+  return payload;
+}
+
+TEST_F(FakeRadioTest, AnAuthorizationTheRadioAsksForGoesToTheProgramAndItsAnswerBack) {
+  using Answer = FakeRadio::AuthorizationAnswer;
+  radio.pairing_listener->AuthorizationRequested(kPrinter, 0x0105);
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 F1 00 08 06 05 04 03 02 01 01 05")));
+  pairing.OnAuthorizationReply(AuthorizationReply(false, false, 0x0105));
+  radio.pairing_listener->AuthorizationRequested(kPrinter, 6);
+  pairing.OnAuthorizationReply(AuthorizationReply(true, true, 6));
+  // Accepted always: the next connection is let in without asking the program.
+  Taken();
+  radio.pairing_listener->AuthorizationRequested(kPrinter, 7);
+  EXPECT_THAT(Taken(), IsEmpty());
+  EXPECT_THAT(radio.authorization_answers,
+              ElementsAre(Answer{kPrinter, 0x0105, false}, Answer{kPrinter, 6, true},
+                          Answer{kPrinter, 7, true}));
+}
+
+TEST_F(FakeRadioTest, AnAuthorizationTheProgramLeavesOpenIsRefusedAfterTheTimeOut) {
+  using Answer = FakeRadio::AuthorizationAnswer;
+  radio.pairing_listener->AuthorizationRequested(kPrinter, 9);
+  context.AdvanceTo(context.settings().request_timeout_ms - 1);
+  EXPECT_THAT(radio.authorization_answers, IsEmpty());
+  context.AdvanceTo(context.settings().request_timeout_ms);
+  EXPECT_THAT(radio.authorization_answers, ElementsAre(Answer{kPrinter, 9, false}));
+  // A reply after the time-out reaches the radio no more.
+  pairing.OnAuthorizationReply(AuthorizationReply(true, false, 9));
+  EXPECT_EQ(radio.authorization_answers.size(), 1u);
 }
 
 // The whole driver over the fake radio: virtual ports and the connection test open their channels
