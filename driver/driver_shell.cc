@@ -71,8 +71,7 @@ bool DriverShell::Start(const DriverFactory& make_driver, std::string* error) {
     return false;
   }
   if (options_.nt_family) {
-    if (const WinError written =
-            WriteSystemPorts(registry_, options_.system_ports);
+    if (const WinError written = WriteSystemPorts(registry_, options_.system_ports);
         written != kErrorSuccess) {
       *error = ErrorText("cannot write the system ports", written);
       return false;
