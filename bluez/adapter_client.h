@@ -14,6 +14,7 @@ struct BluezDevice {
   driver::BD_ADDR address{};           // HCI byte order
   std::uint32_t device_class = 0;   // 0 when the daemon knows none
   std::optional<std::string> name;  // UTF-8; empty when the daemon has not learnt one
+  bool paired = false;
 };
 
 // The adapter's own facts as the daemon tells them.
@@ -38,6 +39,8 @@ class AdapterObserver {
   virtual void DeviceSeen(const BluezDevice& device) = 0;
   virtual void DeviceRemoved(const driver::BD_ADDR& address) = 0;
   virtual void DiscoveringChanged(bool discovering) = 0;
+  // The daemon holds a pairing with `device`: new, or found with a device it reports.
+  virtual void DevicePaired(const BluezDevice& device) = 0;
 
  protected:
   ~AdapterObserver() = default;
@@ -67,5 +70,7 @@ class AdapterClient {
 
 // "00:0A:3A:12:34:56", the daemon's form: most significant byte first, ":" between the bytes.
 std::optional<driver::BD_ADDR> ParseBluezAddress(std::string_view text);
+// The device of a daemon object path ("/org/bluez/hci0/dev_00_0A_3A_12_34_56").
+std::optional<driver::BD_ADDR> DeviceAddressOfPath(std::string_view path);
 
 }  // namespace vornik::bluez

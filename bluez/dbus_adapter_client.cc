@@ -37,6 +37,7 @@ void Update(BluezDevice& device, const std::map<std::string, sdbus::Variant>& pr
   }
   if (const auto device_class = Get<std::uint32_t>(properties, "Class")) device.device_class = *device_class;
   if (const auto name = Get<std::string>(properties, "Name")) device.name = *name;
+  if (const auto paired = Get<bool>(properties, "Paired")) device.paired = *paired;
 }
 
 }  // namespace
@@ -93,7 +94,9 @@ void DbusAdapterClient::ObjectAdded(const std::string& path, const Interfaces& i
   if (device == interfaces.end() || !IsOurDevice(path)) return;
   BluezDevice& known = devices_[path];
   Update(known, device->second);
-  if (observer_ != nullptr) observer_->DeviceSeen(known);
+  if (observer_ == nullptr) return;
+  observer_->DeviceSeen(known);
+  if (known.paired) observer_->DevicePaired(known);
 }
 
 void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& properties) {
@@ -146,8 +149,11 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
   }
   const auto known = devices_.find(path);
   if (interface != kDeviceInterface || known == devices_.end()) return;
+  const bool was_paired = known->second.paired;
   Update(known->second, changed);
-  if (changed.contains("RSSI") && observer_ != nullptr) observer_->DeviceSeen(known->second);
+  if (observer_ == nullptr) return;
+  if (changed.contains("RSSI")) observer_->DeviceSeen(known->second);
+  if (known->second.paired && !was_paired) observer_->DevicePaired(known->second);
 }
 
 void DbusAdapterClient::OwnerChanged(sdbus::Message& message) {

@@ -18,10 +18,12 @@ class RecordingObserver final : public AdapterObserver {
   void DeviceSeen(const BluezDevice& device) override { seen.push_back(device); }
   void DeviceRemoved(const driver::BD_ADDR& address) override { removed.push_back(address); }
   void DiscoveringChanged(bool discovering) override { discovering_changes.push_back(discovering); }
+  void DevicePaired(const BluezDevice& device) override { paired.push_back(device.address); }
 
   std::vector<BluezDevice> seen;
   std::vector<driver::BD_ADDR> removed;
   std::vector<bool> discovering_changes;
+  std::vector<driver::BD_ADDR> paired;
 };
 
 class DbusAdapterClientTest : public ::testing::Test {

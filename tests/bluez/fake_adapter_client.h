@@ -31,6 +31,13 @@ class FakeAdapterClient final : public AdapterClient {
     done(pairing_outcome);
   }
 
+  // The daemon reports `device` paired.
+  void ReportPaired(BluezDevice device) {
+    device.paired = true;
+    devices[device.address] = device;
+    if (observer_ != nullptr) observer_->DevicePaired(device);
+  }
+
   // The daemon hears `device` (new or known).
   void Hear(const BluezDevice& device) {
     devices[device.address] = device;
