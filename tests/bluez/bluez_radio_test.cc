@@ -48,8 +48,10 @@ class Listeners final : public driver::DiscoveryListener,
   }
   void Received(driver::ChannelId /*id*/, std::span<const std::uint8_t> /*bytes*/) override {}
   void Sent(driver::ChannelId /*id*/, std::size_t /*count*/) override {}
-  void IncomingChannel(driver::ChannelId /*id*/, const driver::BD_ADDR& /*address*/,
-                       const driver::ChannelTarget& /*local*/) override {}
+  void IncomingChannel(driver::ChannelId id, const driver::BD_ADDR& address,
+                       const driver::ChannelTarget& local) override {
+    incoming.push_back({id, address, local});
+  }
 
   struct End {
     driver::ChannelId id;
@@ -71,6 +73,34 @@ class Listeners final : public driver::DiscoveryListener,
   std::vector<Pairing> pairings;
   std::vector<driver::ChannelId> opened;
   std::vector<End> ended;
+  struct Incoming {
+    driver::ChannelId id;
+    driver::BD_ADDR address;
+    driver::ChannelTarget local;
+  };
+  std::vector<Incoming> incoming;
+};
+
+// The answers the radio gives to the agent's questions.
+struct AgentAnswers {
+  AgentQuestions::TypedAnswer Typed() {
+    return [this](const std::optional<std::string>& text) { typed.push_back(text); };
+  }
+  AgentQuestions::Verdict Verdict() {
+    return [this](bool allowed) { verdicts.push_back(allowed); };
+  }
+  std::vector<std::optional<std::string>> typed;
+  std::vector<bool> verdicts;
+};
+
+// One own service registered under a UUID.
+class OneOwnService final : public OwnServiceTargets {
+ public:
+  std::optional<driver::ChannelTarget> TargetOf(std::string_view uuid) const override {
+    if (uuid != kUuid) return std::nullopt;
+    return driver::ChannelTarget{driver::kRfcommPsm, 5, {}};
+  }
+  static constexpr std::string_view kUuid = "00001101-0000-1000-8000-00805f9b34fb";
 };
 
 // SDP connections whose far end the test moves: it opens them, hands over the server's answers
@@ -288,6 +318,116 @@ TEST_F(BluezRadioTest, ChannelsAreRefusedUntilTheProfilesExist) {
   EXPECT_FALSE(radio.CanSend(first));
 }
 
+TEST_F(BluezRadioTest, APairingTheRemoteDeviceBeganEndsWhenTheDaemonReportsItPaired) {
+  AgentAnswers agent;
+  radio.agent_questions().TypingAsked(kPhone, agent.Typed());
+  EXPECT_EQ(listeners.pins_requested, 0);  // the core hears it after the question returned
+  Advance(0);
+  EXPECT_EQ(listeners.pins_requested, 1);
+
+  radio.AnswerPin(kPhone, "1234");
+  radio.AnswerPin(kPhone, "5678");  // nothing asks any more
+  EXPECT_EQ(agent.typed, (std::vector<std::optional<std::string>>{"1234"}));
+  Advance(kRemotePairingMs - 1);
+  EXPECT_TRUE(listeners.pairings.empty());
+  adapter.ReportPaired({kPhone, 0, "Handy"});
+  ASSERT_EQ(listeners.pairings.size(), 1u);
+  EXPECT_EQ(listeners.pairings[0].status, driver::kHciSuccess);
+  EXPECT_EQ(listeners.pairings[0].key, driver::LinkKey{});
+  EXPECT_EQ(listeners.pairings[0].name, "Handy");
+  Advance(kRemotePairingMs);
+  EXPECT_EQ(listeners.pairings.size(), 1u);
+}
+
+struct RemotePairingCase {
+  const char* name;
+  std::optional<std::string> pin;
+  driver::VirtualMs wait;
+  std::uint8_t status;
+};
+
+class BluezRadioRemotePairingTest : public BluezRadioTest,
+                                    public ::testing::WithParamInterface<RemotePairingCase> {};
+
+TEST_P(BluezRadioRemotePairingTest, APairingTheDaemonNeverReportsFails) {
+  AgentAnswers agent;
+  radio.agent_questions().TypingAsked(kPhone, agent.Typed());
+  Advance(0);
+  radio.AnswerPin(kPhone, GetParam().pin);
+  EXPECT_EQ(agent.typed, std::vector<std::optional<std::string>>{GetParam().pin});
+  EXPECT_TRUE(listeners.pairings.empty());
+  Advance(GetParam().wait);
+  ASSERT_EQ(listeners.pairings.size(), 1u);
+  EXPECT_EQ(listeners.pairings[0].status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BluezRadioRemotePairingTest,
+    ::testing::Values(RemotePairingCase{"Refused", std::nullopt, 0, driver::kHciPinMissing},
+                      RemotePairingCase{"NeverPaired", "1234", kRemotePairingMs, driver::kHciAuthenticationFailure}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BluezRadioTest, ANewQuestionAboutTheSameDeviceRefusesTheOneBefore) {
+  AgentAnswers first;
+  AgentAnswers second;
+  radio.agent_questions().TypingAsked(kPhone, first.Typed());
+  radio.agent_questions().TypingAsked(kPhone, second.Typed());
+  EXPECT_EQ(first.typed, std::vector<std::optional<std::string>>{std::nullopt});
+  Advance(0);
+  radio.AnswerPin(kPhone, "1234");
+  EXPECT_EQ(second.typed, std::vector<std::optional<std::string>>{"1234"});
+}
+
+TEST_F(BluezRadioTest, ConnectionsToOwnServicesAreTheCoresIncomingChannels) {
+  OneOwnService services;
+  AgentAnswers agent;
+  radio.agent_questions().ConnectionAsked(kPhone, std::string(OneOwnService::kUuid), agent.Verdict());
+  EXPECT_EQ(agent.verdicts, std::vector<bool>{false});  // no own services known yet
+
+  radio.SetOwnServices(services);
+  radio.agent_questions().ConnectionAsked(kPhone, "0000110a-0000-1000-8000-00805f9b34fb", agent.Verdict());
+  EXPECT_EQ(agent.verdicts, (std::vector<bool>{false, false}));  // not a service of ours
+  radio.agent_questions().ConnectionAsked(kPhone, std::string(OneOwnService::kUuid), agent.Verdict());
+  radio.agent_questions().ConnectionAsked(kPrinter, std::string(OneOwnService::kUuid), agent.Verdict());
+  EXPECT_TRUE(listeners.incoming.empty());
+  Advance(0);
+  ASSERT_EQ(listeners.incoming.size(), 2u);
+  EXPECT_EQ(listeners.incoming[0].address, kPhone);
+  EXPECT_EQ(listeners.incoming[0].local.psm, driver::kRfcommPsm);
+  EXPECT_EQ(listeners.incoming[0].local.scn, 5);
+  EXPECT_NE(listeners.incoming[0].id, listeners.incoming[1].id);
+
+  radio.AcceptChannel(listeners.incoming[0].id);
+  radio.CloseChannel(listeners.incoming[1].id);
+  EXPECT_EQ(agent.verdicts, (std::vector<bool>{false, false, true, false}));
+  // Until the daemon's profiles carry it, the connection let in ends as closed by the remote side.
+  Advance(0);
+  ASSERT_EQ(listeners.ended.size(), 1u);
+  EXPECT_EQ(listeners.ended[0].id, listeners.incoming[0].id);
+  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kClosed);
+}
+
+TEST_F(BluezRadioTest, TheDaemonCancellingEndsWhatTheCoreWasAsked) {
+  OneOwnService services;
+  radio.SetOwnServices(services);
+  AgentAnswers agent;
+  radio.agent_questions().TypingAsked(kPhone, agent.Typed());
+  radio.agent_questions().ConnectionAsked(kPrinter, std::string(OneOwnService::kUuid), agent.Verdict());
+  Advance(0);
+  radio.agent_questions().QuestionsCancelled();
+  Advance(0);
+  ASSERT_EQ(listeners.pairings.size(), 1u);
+  EXPECT_EQ(listeners.pairings[0].status, driver::kHciPinMissing);
+  ASSERT_EQ(listeners.ended.size(), 1u);
+  EXPECT_EQ(listeners.ended[0].id, listeners.incoming[0].id);
+  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kClosed);
+  // The core's late answers go nowhere.
+  radio.AnswerPin(kPhone, "1234");
+  radio.AcceptChannel(listeners.incoming[0].id);
+  EXPECT_TRUE(agent.typed.empty());
+  EXPECT_TRUE(agent.verdicts.empty());
+}
+
 TEST_F(BluezRadioTest, ResetDropsEverythingRunningWithoutAnswers) {
   adapter.devices[kPhone] = {kPhone, 0, "Handy"};
   radio.StartInquiry(5000);
@@ -295,7 +435,15 @@ TEST_F(BluezRadioTest, ResetDropsEverythingRunningWithoutAnswers) {
   radio.QueryServices(kPhone);
   radio.Pair(kPhone);
   radio.OpenChannel({kPhone, {driver::kRfcommPsm, 1, {}}, false, false, false});
+  OneOwnService services;
+  radio.SetOwnServices(services);
+  AgentAnswers agent;
+  radio.agent_questions().TypingAsked(kPrinter, agent.Typed());
+  radio.agent_questions().ConnectionAsked(kPrinter, std::string(OneOwnService::kUuid), agent.Verdict());
   radio.Reset();
+  // The daemon's questions are refused: nobody is left to answer them.
+  EXPECT_EQ(agent.typed, std::vector<std::optional<std::string>>{std::nullopt});
+  EXPECT_EQ(agent.verdicts, std::vector<bool>{false});
   EXPECT_FALSE(adapter.discovering);
   EXPECT_FALSE(transports.is_open());
   Advance(10000);
@@ -304,6 +452,8 @@ TEST_F(BluezRadioTest, ResetDropsEverythingRunningWithoutAnswers) {
   EXPECT_TRUE(listeners.answers.empty());
   EXPECT_TRUE(listeners.pairings.empty());
   EXPECT_TRUE(listeners.ended.empty());
+  EXPECT_EQ(listeners.pins_requested, 0);
+  EXPECT_TRUE(listeners.incoming.empty());
 }
 
 }  // namespace

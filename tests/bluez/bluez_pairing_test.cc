@@ -1,0 +1,121 @@
+// Pairing through the radio with our agent, against the mocked daemon: the core's PIN request
+// is the daemon's question to our agent, the program's answer decides the daemon's pairing.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+
+#include "bluez/bluez_agent.h"
+#include "bluez/bluez_bus.h"
+#include "bluez/bluez_radio.h"
+#include "bluez/dbus_adapter_client.h"
+#include "bluez/mock_bluez_daemon.h"
+#include "driver/driver_messages.h"
+#include "platform/eventually.h"
+
+namespace vornik::bluez {
+namespace {
+
+class PairingRecord final : public driver::PairingListener {
+ public:
+  void PinRequested(const driver::BD_ADDR& address) override { pins_requested.push_back(address); }
+  void PairingEnded(const driver::BD_ADDR& address, std::uint8_t status, const driver::LinkKey& key,
+                    const std::string& name) override {
+    ended.push_back({address, status, key, name});
+  }
+
+  struct End {
+    driver::BD_ADDR address;
+    std::uint8_t status;
+    driver::LinkKey key;
+    std::string name;
+  };
+  std::vector<driver::BD_ADDR> pins_requested;
+  std::vector<End> ended;
+};
+
+// No service query runs in these tests.
+class NoSdp final : public SdpTransportFactory {
+ public:
+  std::unique_ptr<SdpTransport> Open(const driver::BD_ADDR& /*address*/, SdpTransportListener& /*listener*/) override {
+    ADD_FAILURE() << "no service query was asked for";
+    return nullptr;
+  }
+};
+
+constexpr driver::BD_ADDR kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};  // 00:0A:3A:12:34:56
+
+struct PinCase {
+  const char* name;
+  std::optional<std::string> typed;
+  std::uint8_t status;
+};
+
+class BluezPairingTest : public ::testing::TestWithParam<PinCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
+    std::string error;
+    bus_ = BluezBus::ConnectToSystemBus(&error);
+    ASSERT_NE(bus_, nullptr) << error;
+    daemon_.AddAdapter("hci0", "Kolvo");
+    phone_ = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+    adapter_ = std::make_unique<DbusAdapterClient>(bus_->connection(), "");
+    radio_ = std::make_unique<BluezRadio>(clock_, *adapter_, sdp_);
+    radio_->Attach(pairing_);
+    agent_ = std::make_unique<BluezAgent>(bus_->connection(), radio_->agent_questions());
+    ASSERT_TRUE(RunUntil([&] { return agent_->registered(); }));
+  }
+
+  // Runs the bus and the core's clock, as the driver's loop does, until `done` holds.
+  template <typename Predicate>
+  bool RunUntil(Predicate done) {
+    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      pollfd entry{bus_->Descriptor(), bus_->Events(), 0};
+      const int timeout = bus_->TimeoutMs();
+      ::poll(&entry, 1, timeout < 0 || timeout > 20 ? 20 : timeout);
+      bus_->Process();
+      clock_.AdvanceTo(clock_.now());
+    }
+    return true;
+  }
+
+  MockBluezDaemon daemon_;
+  std::unique_ptr<BluezBus> bus_;
+  std::string phone_;
+  driver::VirtualClock clock_;
+  NoSdp sdp_;
+  PairingRecord pairing_;
+  std::unique_ptr<DbusAdapterClient> adapter_;
+  std::unique_ptr<BluezRadio> radio_;
+  std::unique_ptr<BluezAgent> agent_;
+};
+
+TEST_P(BluezPairingTest, ThePinTypedInTheProgramDecidesTheDaemonsPairing) {
+  daemon_.SetDevicePin(phone_, "0000");
+  radio_->Pair(kPhone);
+  ASSERT_TRUE(RunUntil([&] { return !pairing_.pins_requested.empty(); }));
+  EXPECT_EQ(pairing_.pins_requested, std::vector<driver::BD_ADDR>{kPhone});
+  EXPECT_TRUE(pairing_.ended.empty());
+
+  radio_->AnswerPin(kPhone, GetParam().typed);
+  ASSERT_TRUE(RunUntil([&] { return !pairing_.ended.empty(); }));
+  EXPECT_EQ(pairing_.ended[0].address, kPhone);
+  EXPECT_EQ(pairing_.ended[0].status, GetParam().status);
+  EXPECT_EQ(pairing_.ended[0].key, driver::LinkKey{});
+  EXPECT_EQ(pairing_.ended[0].name, "Handy");
+  EXPECT_EQ(daemon_.Property(phone_, "org.bluez.Device1", "Paired").get<bool>(),
+            GetParam().status == driver::kHciSuccess);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pins, BluezPairingTest,
+    ::testing::Values(PinCase{"TheDevicesPin", "0000", driver::kHciSuccess},
+                      PinCase{"AnotherPin", "1234", driver::kHciAuthenticationFailure},
+                      PinCase{"Refused", std::nullopt, driver::kHciPinMissing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vornik::bluez
