@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/radio_forms.h"
 
@@ -58,6 +59,8 @@ class AdapterClient {
   // Empty while the daemon or the adapter is missing.
   virtual std::optional<AdapterFacts> Facts() const = 0;
   virtual std::optional<BluezDevice> Device(const driver::BD_ADDR& address) const = 0;
+  // Every device the daemon knows on the adapter.
+  virtual std::vector<BluezDevice> Devices() const = 0;
 
   // Limits discovery to BR/EDR and starts it; `done` learns whether it runs (at once, with false,
   // when there is no adapter).
@@ -66,6 +69,9 @@ class AdapterClient {
   // Pairs with the device (org.bluez.Device1.Pair); the link key stays with the daemon. `done`
   // runs later, or at once with kFailed when the device is unknown.
   virtual void Pair(const driver::BD_ADDR& address, std::function<void(PairingOutcome)> done) = 0;
+  // The daemon forgets the device and its pairing (Adapter1.RemoveDevice); nothing for an unknown
+  // one.
+  virtual void RemoveDevice(const driver::BD_ADDR& address) = 0;
 };
 
 // "00:0A:3A:12:34:56", the daemon's form: most significant byte first, ":" between the bytes.

@@ -63,8 +63,13 @@ void BluezRadio::DeviceSeen(const BluezDevice& device) {
   discovery_->DevicesFound(batch);
 }
 
-void BluezRadio::DeviceRemoved(const driver::BD_ADDR& /*address*/) {
+void BluezRadio::DeviceRemoved(const driver::BD_ADDR& address) {
   // The program ages devices that no inquiry finds any more; nothing to tell.
+  if (mirror_) mirror_->Forget(address);
+}
+
+void BluezRadio::MirrorPairingsInto(driver::LinkKeyStore& keys) {
+  mirror_ = std::make_unique<PairingMirror>(clock_, adapter_, keys);
 }
 
 void BluezRadio::DiscoveringChanged(bool /*discovering*/) {
@@ -72,6 +77,7 @@ void BluezRadio::DiscoveringChanged(bool /*discovering*/) {
 }
 
 void BluezRadio::DevicePaired(const BluezDevice& device) {
+  if (mirror_) mirror_->Paired(device);
   const auto pairing = remote_pairings_.find(device.address);
   if (pairing == remote_pairings_.end()) return;
   clock_.timers().Cancel(pairing->second);

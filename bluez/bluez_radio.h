@@ -8,6 +8,7 @@
 #include "bluez/adapter_client.h"
 #include "bluez/agent_questions.h"
 #include "bluez/own_service_targets.h"
+#include "bluez/pairing_mirror.h"
 #include "bluez/sdp_query.h"
 #include "bluez/sdp_transport.h"
 #include "driver/virtual_clock.h"
@@ -23,6 +24,7 @@ namespace vornik::bluez {
 // - a name is the one the daemon holds for the device (page time-out when it holds none);
 // - a service query reads the device's records with our own SDP client over the transport;
 // - pairing is the daemon's; the link key stays with it, the core gets 16 zero bytes in its place;
+// - the daemon's pairings are mirrored where the program reads them, once asked to;
 // - what the daemon asks our agent becomes the core's PIN request (whatever is to be typed) and,
 //   for a connection to an own service, an incoming channel that the core lets in or closes;
 //   a pairing the remote device began ends when the daemon reports the device paired.
@@ -42,6 +44,9 @@ class BluezRadio final : public driver::Radio,
   AgentQuestions& agent_questions() { return *this; }
   // The own services that connections may ask for; none until this is called.
   void SetOwnServices(const OwnServiceTargets& services) { own_services_ = &services; }
+  // Mirrors the daemon's pairings into `keys` (the store the core keeps its link keys in), which
+  // outlives the radio, from now on.
+  void MirrorPairingsInto(driver::LinkKeyStore& keys);
 
   const driver::LocalRadio& Local() const override;
   void Attach(driver::DiscoveryListener& listener) override { discovery_ = &listener; }
@@ -105,6 +110,7 @@ class BluezRadio final : public driver::Radio,
   std::map<driver::BD_ADDR, driver::VirtualTimers::Id> remote_pairings_;
   std::map<driver::ChannelId, Verdict> authorizing_;  // connections the core decides on
   const OwnServiceTargets* own_services_ = nullptr;
+  std::unique_ptr<PairingMirror> mirror_;
 
   struct Query {
     explicit Query(const driver::BD_ADDR& device) : address(device) {}

@@ -199,6 +199,26 @@ std::optional<BluezDevice> DbusAdapterClient::Device(const driver::BD_ADDR& addr
   return std::nullopt;
 }
 
+std::vector<BluezDevice> DbusAdapterClient::Devices() const {
+  std::vector<BluezDevice> devices;
+  for (const auto& [path, device] : devices_) devices.push_back(device);
+  return devices;
+}
+
+void DbusAdapterClient::RemoveDevice(const driver::BD_ADDR& address) {
+  const auto known = std::find_if(devices_.begin(), devices_.end(),
+                                  [&](const auto& entry) { return entry.second.address == address; });
+  if (known == devices_.end() || !adapter_) return;
+  try {
+    adapter_->callMethodAsync("RemoveDevice")
+        .onInterface(kAdapterInterface)
+        .withArguments(sdbus::ObjectPath(known->first))
+        .uponReplyInvoke([](const sdbus::Error* /*error*/) {});
+  } catch (const sdbus::Error&) {
+    // The daemon went away; it reads its pairings anew when it returns.
+  }
+}
+
 void DbusAdapterClient::StartDiscovery(std::function<void(bool started)> done) {
   if (!adapter_) {
     done(false);

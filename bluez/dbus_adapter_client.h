@@ -26,9 +26,11 @@ class DbusAdapterClient final : public AdapterClient {
   void SetObserver(AdapterObserver& observer) override { observer_ = &observer; }
   std::optional<AdapterFacts> Facts() const override;
   std::optional<BluezDevice> Device(const driver::BD_ADDR& address) const override;
+  std::vector<BluezDevice> Devices() const override;
   void StartDiscovery(std::function<void(bool started)> done) override;
   void StopDiscovery() override;
   void Pair(const driver::BD_ADDR& address, std::function<void(PairingOutcome)> done) override;
+  void RemoveDevice(const driver::BD_ADDR& address) override;
 
  private:
   using Properties = std::map<std::string, sdbus::Variant>;

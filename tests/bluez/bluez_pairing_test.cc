@@ -1,5 +1,6 @@
 // Pairing through the radio with our agent, against the mocked daemon: the core's PIN request
-// is the daemon's question to our agent, the program's answer decides the daemon's pairing.
+// is the daemon's question to our agent, the program's answer decides the daemon's pairing; the
+// daemon's pairings appear in the registry where the program reads them.
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -11,6 +12,8 @@
 #include "bluez/dbus_adapter_client.h"
 #include "bluez/mock_bluez_daemon.h"
 #include "driver/driver_messages.h"
+#include "driver/registry_link_keys.h"
+#include "platform/temp_root.h"
 #include "platform/eventually.h"
 
 namespace vornik::bluez {
@@ -51,7 +54,7 @@ struct PinCase {
   std::uint8_t status;
 };
 
-class BluezPairingTest : public ::testing::TestWithParam<PinCase> {
+class BluezPairingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
@@ -93,7 +96,9 @@ class BluezPairingTest : public ::testing::TestWithParam<PinCase> {
   std::unique_ptr<BluezAgent> agent_;
 };
 
-TEST_P(BluezPairingTest, ThePinTypedInTheProgramDecidesTheDaemonsPairing) {
+class BluezPinTest : public BluezPairingTest, public ::testing::WithParamInterface<PinCase> {};
+
+TEST_P(BluezPinTest, ThePinTypedInTheProgramDecidesTheDaemonsPairing) {
   daemon_.SetDevicePin(phone_, "0000");
   radio_->Pair(kPhone);
   ASSERT_TRUE(RunUntil([&] { return !pairing_.pins_requested.empty(); }));
@@ -111,11 +116,46 @@ TEST_P(BluezPairingTest, ThePinTypedInTheProgramDecidesTheDaemonsPairing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pins, BluezPairingTest,
+    Pins, BluezPinTest,
     ::testing::Values(PinCase{"TheDevicesPin", "0000", driver::kHciSuccess},
                       PinCase{"AnotherPin", "1234", driver::kHciAuthenticationFailure},
                       PinCase{"Refused", std::nullopt, driver::kHciPinMissing}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BluezPairingTest, TheDaemonsPairingsAreWhereTheProgramReadsThemAndDeletedOnesLeaveTheDaemon) {
+  TempRoot root;
+  Registry registry(root.path(), RegText::kUtf8);
+  constexpr driver::BD_ADDR kHci0 = {0x05, 0x04, 0x03, 0x02, 0x01, 0x00};  // 00:01:02:03:04:05
+  driver::RegistryLinkKeys keys(registry, /*nt_family=*/true, kHci0);
+  daemon_.PairDevice("hci0", "00:0A:3A:12:34:56");
+  ASSERT_TRUE(RunUntil([&] { return adapter_->Device(kPhone)->paired; }));
+  radio_->MirrorPairingsInto(keys);
+
+  const std::string key = "\\SYSTEM\\CurrentControlSet\\Services\\Kolvo\\Security\\00-01-02-03-04-05\\00-0A-3A-12-34-56";
+  ASSERT_EQ(keys.KeyPath(kPhone), key);
+  RegKey pairing;
+  ASSERT_EQ(pairing.Open(registry, RegRoot::HKEY_LOCAL_MACHINE, key, RegAccess::kAllAccess), kErrorSuccess);
+  std::vector<std::uint8_t> link_key;
+  ASSERT_EQ(pairing.ReadBinary("LinkKey", &link_key), kErrorSuccess);
+  EXPECT_EQ(link_key, std::vector<std::uint8_t>(16, 0));
+  std::string name;
+  ASSERT_EQ(pairing.ReadString("DeviceName", &name), kErrorSuccess);
+  EXPECT_EQ(name, "Handy");
+
+  // A device the daemon pairs later is mirrored when its Paired changes.
+  daemon_.AddDevice("hci0", "00:20:E0:4A:11:8C", "Drucker");
+  daemon_.PairDevice("hci0", "00:20:E0:4A:11:8C");
+  constexpr driver::BD_ADDR kPrinter = {0x8C, 0x11, 0x4A, 0xE0, 0x20, 0x00};
+  ASSERT_TRUE(RunUntil([&] { return keys.HasLinkKey(kPrinter); }));
+
+  // The program deletes the phone's pairing as its paired devices page does: the daemon forgets
+  // the phone; the printer stays.
+  ASSERT_EQ(pairing.DeleteValue("LinkKey"), kErrorSuccess);
+  clock_.AdvanceTo(clock_.now() + kPairingLookMs);
+  ASSERT_TRUE(RunUntil([&] { return !adapter_->Device(kPhone).has_value(); }));
+  EXPECT_TRUE(adapter_->Device(kPrinter).has_value());
+  EXPECT_TRUE(keys.HasLinkKey(kPrinter));
+}
 
 }  // namespace
 }  // namespace vornik::bluez

@@ -7,6 +7,7 @@
 #include "bluez/device_records.h"
 #include "bluez/fake_adapter_client.h"
 #include "bluez/piecewise_sdp_server.h"
+#include "driver/driver_doubles.h"
 #include "driver/virtual_clock.h"
 #include "driver/driver_messages.h"
 
@@ -426,6 +427,33 @@ TEST_F(BluezRadioTest, TheDaemonCancellingEndsWhatTheCoreWasAsked) {
   radio.AcceptChannel(listeners.incoming[0].id);
   EXPECT_TRUE(agent.typed.empty());
   EXPECT_TRUE(agent.verdicts.empty());
+}
+
+TEST_F(BluezRadioTest, TheDaemonsPairingsAreMirroredAndOnesTheProgramDeletedLeaveTheDaemon) {
+  driver::testing::FakeLinkKeys keys;
+  const driver::LinkKey earlier = {7, 7, 7};
+  keys.keys[kPrinter] = earlier;  // paired through the core before: kept as it is
+  adapter.devices[kPhone] = {kPhone, 0, "Handy", true};
+  adapter.devices[kPrinter] = {kPrinter, 0, "Drucker", true};
+  const driver::BD_ADDR stranger = {1, 2, 3, 4, 5, 6};
+  adapter.devices[stranger] = {stranger, 0, "Fremd", false};
+  radio.MirrorPairingsInto(keys);
+  EXPECT_EQ(keys.keys, (std::map<driver::BD_ADDR, driver::LinkKey>{{kPhone, {}}, {kPrinter, earlier}}));
+  EXPECT_EQ(keys.names[kPhone], "Handy");
+
+  adapter.ReportPaired({stranger, 0, "Fremd"});
+  EXPECT_EQ(keys.keys.at(stranger), driver::LinkKey{});
+  EXPECT_EQ(keys.names[stranger], "Fremd");
+
+  // The program deletes two pairings; the mirror looks once a second.
+  keys.keys.erase(kPhone);
+  keys.keys.erase(stranger);
+  Advance(kPairingLookMs - 1);
+  EXPECT_TRUE(adapter.removed.empty());
+  Advance(1);
+  EXPECT_EQ(adapter.removed, (std::vector<driver::BD_ADDR>{stranger, kPhone}));
+  Advance(10 * kPairingLookMs);
+  EXPECT_EQ(adapter.removed.size(), 2u);
 }
 
 TEST_F(BluezRadioTest, ResetDropsEverythingRunningWithoutAnswers) {

@@ -19,6 +19,15 @@ class FakeAdapterClient final : public AdapterClient {
     if (found == devices.end()) return std::nullopt;
     return found->second;
   }
+  std::vector<BluezDevice> Devices() const override {
+    std::vector<BluezDevice> all;
+    for (const auto& [address, device] : devices) all.push_back(device);
+    return all;
+  }
+  void RemoveDevice(const driver::BD_ADDR& address) override {
+    removed.push_back(address);
+    devices.erase(address);
+  }
   void StartDiscovery(std::function<void(bool started)> done) override {
     ++starts;
     discovering = true;
@@ -50,6 +59,7 @@ class FakeAdapterClient final : public AdapterClient {
   int starts = 0;
   PairingOutcome pairing_outcome = PairingOutcome::kPaired;
   std::vector<driver::BD_ADDR> paired_with;
+  std::vector<driver::BD_ADDR> removed;
 
  private:
   AdapterObserver* observer_ = nullptr;
