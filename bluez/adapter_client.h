@@ -69,6 +69,12 @@ class AdapterClient {
   // Pairs with the device (org.bluez.Device1.Pair); the link key stays with the daemon. `done`
   // runs later, or at once with kFailed when the device is unknown.
   virtual void Pair(const driver::BD_ADDR& address, std::function<void(PairingOutcome)> done) = 0;
+  // The adapter's name for other devices (Adapter1.Alias).
+  virtual void SetAlias(const std::string& alias) = 0;
+  // Whether other devices find the adapter (Discoverable, without a time limit) and may connect
+  // to it and pair (Connectable, Pairable); an adapter that is not connectable is not
+  // discoverable either. Settings the daemon refuses stay as they are.
+  virtual void SetAccess(bool discoverable, bool connectable) = 0;
   // The daemon forgets the device and its pairing (Adapter1.RemoveDevice); nothing for an unknown
   // one.
   virtual void RemoveDevice(const driver::BD_ADDR& address) = 0;

@@ -22,6 +22,7 @@ namespace vornik::bluez {
 // - an inquiry is a BR/EDR discovery that our own timer on the core's clock ends after the
 //   inquiry's length; each device the daemon adds or hears again meanwhile is found once;
 // - a name is the one the daemon holds for the device (page time-out when it holds none);
+// - the local name is the adapter's alias; visibility and connectability are the adapter's;
 // - a service query reads the device's records with our own SDP client over the transport;
 // - pairing is the daemon's; the link key stays with it, the core gets 16 zero bytes in its place;
 // - the daemon's pairings are mirrored where the program reads them, once asked to;
@@ -65,6 +66,8 @@ class BluezRadio final : public driver::Radio,
   void Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) override;
   bool CanSend(driver::ChannelId id) const override;
   void Reset() override;
+  void SetLocalName(const std::string& name) override { adapter_.SetAlias(name); }
+  void SetAccess(bool discoverable, bool connectable) override { adapter_.SetAccess(discoverable, connectable); }
 
  private:
   // AdapterObserver

@@ -219,6 +219,31 @@ void DbusAdapterClient::RemoveDevice(const driver::BD_ADDR& address) {
   }
 }
 
+void DbusAdapterClient::SetAlias(const std::string& alias) { SetAdapterProperty("Alias", sdbus::Variant(alias)); }
+
+void DbusAdapterClient::SetAccess(bool discoverable, bool connectable) {
+  // Without a time limit, as the program's setting has none; the daemon ends discoverability
+  // itself when the adapter stops being connectable. Daemons before 5.54 have no Connectable and
+  // refuse it; Pairable still follows.
+  SetAdapterProperty("DiscoverableTimeout", sdbus::Variant(std::uint32_t{0}));
+  SetAdapterProperty("Connectable", sdbus::Variant(connectable));
+  SetAdapterProperty("Pairable", sdbus::Variant(connectable));
+  SetAdapterProperty("Discoverable", sdbus::Variant(discoverable && connectable));
+}
+
+void DbusAdapterClient::SetAdapterProperty(const std::string& name, const sdbus::Variant& value) {
+  if (!adapter_) return;
+  try {
+    // The daemon takes the calls in the order they were sent.
+    adapter_->callMethodAsync("Set")
+        .onInterface("org.freedesktop.DBus.Properties")
+        .withArguments(std::string(kAdapterInterface), name, value)
+        .uponReplyInvoke([](const sdbus::Error* /*error*/) {});
+  } catch (const sdbus::Error&) {
+    // The daemon went away; the adapter keeps the settings it had.
+  }
+}
+
 void DbusAdapterClient::StartDiscovery(std::function<void(bool started)> done) {
   if (!adapter_) {
     done(false);

@@ -31,6 +31,8 @@ class DbusAdapterClient final : public AdapterClient {
   void StopDiscovery() override;
   void Pair(const driver::BD_ADDR& address, std::function<void(PairingOutcome)> done) override;
   void RemoveDevice(const driver::BD_ADDR& address) override;
+  void SetAlias(const std::string& alias) override;
+  void SetAccess(bool discoverable, bool connectable) override;
 
  private:
   using Properties = std::map<std::string, sdbus::Variant>;
@@ -44,6 +46,8 @@ class DbusAdapterClient final : public AdapterClient {
   void ForgetAdapter();
   void TakeAdapter(const std::string& path, const Properties& properties);
   bool IsOurDevice(const std::string& path) const;
+  // Sets a property of the adapter without waiting for the daemon's answer.
+  void SetAdapterProperty(const std::string& name, const sdbus::Variant& value);
 
   sdbus::IConnection& bus_;
   std::string adapter_name_;

@@ -456,6 +456,13 @@ TEST_F(BluezRadioTest, TheDaemonsPairingsAreMirroredAndOnesTheProgramDeletedLeav
   EXPECT_EQ(adapter.removed.size(), 2u);
 }
 
+TEST_F(BluezRadioTest, TheAdaptersSettingsAreTheDaemonsAdapters) {
+  radio.SetLocalName("Büro");
+  radio.SetAccess(false, true);
+  EXPECT_EQ(adapter.aliases, std::vector<std::string>{"Büro"});
+  EXPECT_EQ(adapter.access, (std::vector<std::pair<bool, bool>>{{false, true}}));
+}
+
 TEST_F(BluezRadioTest, ResetDropsEverythingRunningWithoutAnswers) {
   adapter.devices[kPhone] = {kPhone, 0, "Handy"};
   radio.StartInquiry(5000);

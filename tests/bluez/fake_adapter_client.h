@@ -2,6 +2,8 @@
 
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bluez/adapter_client.h"
@@ -28,6 +30,8 @@ class FakeAdapterClient final : public AdapterClient {
     removed.push_back(address);
     devices.erase(address);
   }
+  void SetAlias(const std::string& alias) override { aliases.push_back(alias); }
+  void SetAccess(bool discoverable, bool connectable) override { access.emplace_back(discoverable, connectable); }
   void StartDiscovery(std::function<void(bool started)> done) override {
     ++starts;
     discovering = true;
@@ -60,6 +64,8 @@ class FakeAdapterClient final : public AdapterClient {
   PairingOutcome pairing_outcome = PairingOutcome::kPaired;
   std::vector<driver::BD_ADDR> paired_with;
   std::vector<driver::BD_ADDR> removed;
+  std::vector<std::string> aliases;
+  std::vector<std::pair<bool, bool>> access;  // discoverable, connectable
 
  private:
   AdapterObserver* observer_ = nullptr;

@@ -53,6 +53,10 @@ class FakeRadio final : public Radio {
     pin_answers.emplace_back(address, pin);
   }
   void Reset() override {}
+  void SetLocalName(const std::string& name) override { local_names.push_back(name); }
+  void SetAccess(bool discoverable, bool connectable) override {
+    access.emplace_back(discoverable, connectable);
+  }
 
   LocalRadio local{.address = {0x21, 0x7B, 0xA3, 0x60, 0x10, 0x00},
                    .features = {1, 2, 3, 4, 5, 6, 7, 8},
@@ -74,6 +78,8 @@ class FakeRadio final : public Radio {
   std::vector<ChannelId> closed;
   std::map<ChannelId, Bytes> sent;
   bool can_send = true;
+  std::vector<std::string> local_names;
+  std::vector<std::pair<bool, bool>> access;  // discoverable, connectable
 };
 
 constexpr FoundDevice kFirst{
@@ -174,6 +180,12 @@ std::vector<std::uint8_t> QueryPrinter(bool with_name) {
   std::copy(kPrinter.begin(), kPrinter.end(), payload.begin());
   payload[22] = with_name ? 1 : 0;
   return payload;
+}
+
+TEST_F(FakeRadioTest, ANewLocalNameReachesTheRadio) {
+  EXPECT_THAT(Hci(kHciChangeLocalName, {'B', 0xC3, 0xBC, 'r', 'o', 0, 'x'}),
+              ElementsAre(Hex("03 ED 00 06 0E 04 01 13 0C 00")));
+  EXPECT_THAT(radio.local_names, ElementsAre("Büro"));
 }
 
 TEST_F(FakeRadioTest, ServiceQueryReportsTheRadiosRecordsWithTheNameAndTheStatus) {
@@ -315,6 +327,36 @@ class FakeRadioDriverTest : public ::testing::Test {
 };
 
 constexpr LinkQuality kLink{.level = 1, .quality = 200, .rssi = 5, .master = false};
+
+TEST_F(FakeRadioDriverTest, TheLocalNameSetByRequestReachesTheRadio) {
+  const std::uint8_t name[] = {'L', 'a', 'b', 'o', 'r', 0};
+  ASSERT_EQ(driver.DeviceControl(DriverDevice::kChannel, kSetLocalName, name, 0).error, kErrorSuccess);
+  EXPECT_THAT(radio.local_names, ElementsAre("Labor"));
+}
+
+struct AccessCase {
+  const char* name;
+  std::uint32_t mode;
+  bool discoverable;
+  bool connectable;
+};
+
+class FakeRadioAccessTest : public FakeRadioDriverTest, public ::testing::WithParamInterface<AccessCase> {};
+
+TEST_P(FakeRadioAccessTest, TheSecurityModeTellsTheRadioWhoMayFindAndConnect) {
+  const std::uint32_t mode = GetParam().mode;
+  const std::uint8_t word[] = {static_cast<std::uint8_t>(mode), 0, 0, 0};
+  ASSERT_EQ(driver.DeviceControl(DriverDevice::kChannel, kSetSecurityMode, word, 0).error, kErrorSuccess);
+  EXPECT_THAT(radio.access, ElementsAre(std::pair{GetParam().discoverable, GetParam().connectable}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FakeRadioAccessTest,
+    ::testing::Values(AccessCase{"Open", 0x00, true, true},
+                      AccessCase{"Hidden", 0x08, false, true},
+                      AccessCase{"NotConnectable", 0x10, true, false},
+                      AccessCase{"ClosedWithEverySecurityBit", 0x1F, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FakeRadioDriverTest, AClientPortOpensAChannelAndCarriesItsBytesBothWays) {
   Offer({Record("COM5", false)}, 0);
