@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
+#include <optional>
 
 #include "bluez/bluez_bus.h"
 #include "bluez/mock_bluez_daemon.h"
@@ -159,27 +158,24 @@ TEST_F(BluezAgentTest, CancelEndsTheOpenQuestions) {
 }
 
 TEST_F(BluezAgentTest, OnlyTheDaemonIsAnswered) {
-  // Another program on the bus pretends to be the daemon.
+  // Another program on the bus pretends to be the daemon; the test runs its connection too.
   auto stranger = sdbus::createSystemBusConnection();
-  stranger->enterEventLoopAsync();
   auto agent = sdbus::createProxy(*stranger, bus_->connection().getUniqueName(), kAgentPath);
   agent->finishRegistration();
-  std::mutex mutex;
   std::optional<std::string> error;
   agent->callMethodAsync("RequestPinCode")
       .onInterface("org.bluez.Agent1")
       .withArguments(sdbus::ObjectPath(kPhonePath))
       .uponReplyInvoke([&](const sdbus::Error* failure, const std::string& /*pin*/) {
-        const std::lock_guard lock(mutex);
         error = failure != nullptr ? failure->getName() : "";
       });
   ASSERT_TRUE(RunUntil([&] {
-    const std::lock_guard lock(mutex);
+    while (stranger->processPendingRequest()) {
+    }
     return error.has_value();
   }));
   EXPECT_EQ(*error, "org.bluez.Error.Rejected");
   EXPECT_TRUE(questions_.typing.empty());
-  stranger->leaveEventLoop();
 }
 
 }  // namespace
