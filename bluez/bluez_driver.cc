@@ -15,7 +15,10 @@ BluezDriver::BluezDriver(std::unique_ptr<BluezBus> bus, std::unique_ptr<DbusAdap
       sdp_(context_,
            [](const driver::BD_ADDR& address) { return ConnectL2cap(address, kSdpPsm); }),
       radio_(context_, *adapter_, sdp_),
-      core_(context_, radio_, records, keys) {}
+      core_(context_, radio_, records, keys),
+      agent_(bus_->connection(), radio_.agent_questions()) {
+  radio_.MirrorPairingsInto(keys);
+}
 
 void BluezDriver::AddEntries(std::vector<pollfd>& entries) {
   if (!bus_lost_) {

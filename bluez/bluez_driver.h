@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "bluez/bluez_agent.h"
 #include "bluez/bluez_bus.h"
 #include "bluez/bluez_radio.h"
 #include "bluez/dbus_adapter_client.h"
@@ -16,9 +17,10 @@
 
 namespace vornik::bluez {
 
-// kolvo-bluez's driver: the core over the daemon's radio, with the bus connection and the SDP
-// connections that the radio needs, all served by the shell's poll loop. Single-threaded: the
-// shell's thread runs the bus too.
+// kolvo-bluez's driver: the core over the daemon's radio, with what the radio needs: the bus
+// connection and the SDP connections, served by the shell's poll loop, our agent for the daemon's
+// questions, and the daemon's pairings mirrored into the core's link-key store. Single-threaded:
+// the shell's thread runs the bus too.
 class BluezDriver final : public driver::RadioDriver, public driver::PollSource {
  public:
   // `bus` and `adapter` (made on `bus`) are what the program found its adapter with; `settings`
@@ -45,6 +47,7 @@ class BluezDriver final : public driver::RadioDriver, public driver::PollSource 
   SocketSdpTransports sdp_;
   BluezRadio radio_;
   driver::Driver core_;
+  BluezAgent agent_;
   bool bus_lost_ = false;
 };
 

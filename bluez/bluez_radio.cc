@@ -63,12 +63,35 @@ void BluezRadio::DeviceSeen(const BluezDevice& device) {
   discovery_->DevicesFound(batch);
 }
 
-void BluezRadio::DeviceRemoved(const driver::BD_ADDR& /*address*/) {
+void BluezRadio::DeviceRemoved(const driver::BD_ADDR& address) {
   // The program ages devices that no inquiry finds any more; nothing to tell.
+  if (mirror_) mirror_->Forget(address);
+}
+
+void BluezRadio::MirrorPairingsInto(driver::LinkKeyStore& keys) {
+  mirror_ = std::make_unique<PairingMirror>(clock_, adapter_, keys);
 }
 
 void BluezRadio::DiscoveringChanged(bool /*discovering*/) {
   // Discovery is shared with other programs: only our own inquiry's timer decides its end.
+}
+
+void BluezRadio::DevicePaired(const BluezDevice& device) {
+  if (mirror_) mirror_->Paired(device);
+  const auto pairing = remote_pairings_.find(device.address);
+  if (pairing == remote_pairings_.end()) return;
+  clock_.timers().Cancel(pairing->second);
+  remote_pairings_.erase(pairing);
+  EndRemotePairing(device.address, driver::kHciSuccess);
+}
+
+void BluezRadio::EndRemotePairing(const driver::BD_ADDR& address, std::uint8_t status) {
+  if (pairing_ != nullptr) pairing_->PairingEnded(address, status, driver::LinkKey{}, NameOf(address));
+}
+
+std::string BluezRadio::NameOf(const driver::BD_ADDR& address) const {
+  const std::optional<BluezDevice> device = adapter_.Device(address);
+  return device && device->name ? *device->name : "";
 }
 
 void BluezRadio::RequestName(const driver::BD_ADDR& address) {
@@ -133,19 +156,80 @@ void BluezRadio::Pair(const driver::BD_ADDR& address) {
   adapter_.Pair(address, [this, address](PairingOutcome outcome) {
     // The answer may come at once; the core hears it only after this call has returned.
     Soon([this, address, outcome] {
+      const bool refused = refused_.erase(address) > 0;
+      typing_.erase(address);  // the daemon's question ended with its pairing
       if (pairing_with_.erase(address) == 0 || pairing_ == nullptr) return;
-      const std::uint8_t status = outcome == PairingOutcome::kPaired     ? driver::kHciSuccess
-                                  : outcome == PairingOutcome::kRejected ? driver::kHciAuthenticationFailure
-                                                                         : driver::kHciPageTimeout;
-      const std::optional<BluezDevice> device = adapter_.Device(address);
-      pairing_->PairingEnded(address, status, driver::LinkKey{},
-                             device && device->name ? *device->name : "");
+      std::uint8_t status = driver::kHciPageTimeout;
+      if (outcome == PairingOutcome::kPaired) {
+        status = driver::kHciSuccess;
+      } else if (outcome == PairingOutcome::kRejected) {
+        status = refused ? driver::kHciPinMissing : driver::kHciAuthenticationFailure;
+      }
+      pairing_->PairingEnded(address, status, driver::LinkKey{}, NameOf(address));
     });
   });
 }
 
-void BluezRadio::AnswerPin(const driver::BD_ADDR& /*address*/, const std::optional<std::string>& /*pin*/) {
-  // No pairing of this radio asks for a PIN yet.
+void BluezRadio::TypingAsked(const driver::BD_ADDR& address, TypedAnswer answer) {
+  // A new question about the same device replaces the one before, which is refused.
+  if (const auto earlier = typing_.find(address); earlier != typing_.end()) {
+    const TypedAnswer refuse = std::move(earlier->second);
+    typing_.erase(earlier);
+    refuse(std::nullopt);
+  }
+  typing_[address] = std::move(answer);
+  Soon([this, address] {
+    if (pairing_ != nullptr && typing_.contains(address)) pairing_->PinRequested(address);
+  });
+}
+
+void BluezRadio::AnswerPin(const driver::BD_ADDR& address, const std::optional<std::string>& pin) {
+  const auto question = typing_.find(address);
+  if (question == typing_.end()) return;
+  const TypedAnswer answer = std::move(question->second);
+  typing_.erase(question);
+  if (pairing_with_.contains(address)) {
+    if (!pin) refused_.insert(address);
+  } else if (pin) {
+    if (const auto running = remote_pairings_.find(address); running != remote_pairings_.end()) {
+      clock_.timers().Cancel(running->second);
+    }
+    remote_pairings_[address] = clock_.After(kRemotePairingMs, [this, address] {
+      remote_pairings_.erase(address);
+      EndRemotePairing(address, driver::kHciAuthenticationFailure);
+    });
+  } else {
+    Soon([this, address] { EndRemotePairing(address, driver::kHciPinMissing); });
+  }
+  answer(pin);
+}
+
+void BluezRadio::ConnectionAsked(const driver::BD_ADDR& address, const std::string& uuid, Verdict verdict) {
+  const std::optional<driver::ChannelTarget> target =
+      own_services_ != nullptr ? own_services_->TargetOf(uuid) : std::nullopt;
+  if (!target || channels_ == nullptr) {
+    verdict(false);  // not a service of ours: nobody here may let it in
+    return;
+  }
+  const driver::ChannelId id = next_channel_++;
+  authorizing_[id] = std::move(verdict);
+  Soon([this, id, address, target = *target] {
+    if (authorizing_.contains(id)) channels_->IncomingChannel(id, address, target);
+  });
+}
+
+void BluezRadio::QuestionsCancelled() {
+  // The agent has answered the daemon already; the core learns that the remote side gave up.
+  for (const auto& [address, answer] : typing_) {
+    if (!pairing_with_.contains(address)) {
+      Soon([this, address] { EndRemotePairing(address, driver::kHciPinMissing); });
+    }
+  }
+  typing_.clear();
+  for (const auto& [id, verdict] : authorizing_) {
+    Soon([this, id] { channels_->ChannelEnded(id, driver::ChannelEnd::kClosed, 0); });
+  }
+  authorizing_.clear();
 }
 
 void BluezRadio::AnswerAuthorization(const driver::BD_ADDR& /*address*/, std::uint16_t /*id*/,
@@ -163,12 +247,22 @@ driver::ChannelId BluezRadio::OpenChannel(const driver::ChannelRequest& request)
   return id;
 }
 
-void BluezRadio::AcceptChannel(driver::ChannelId /*id*/) {
-  // No channel of this radio ever comes in.
+void BluezRadio::AcceptChannel(driver::ChannelId id) {
+  const auto asked = authorizing_.find(id);
+  if (asked == authorizing_.end()) return;
+  const Verdict verdict = std::move(asked->second);
+  authorizing_.erase(asked);
+  verdict(true);
+  // The connection itself would come through the daemon's profiles, which are not built yet.
+  Soon([this, id] { channels_->ChannelEnded(id, driver::ChannelEnd::kClosed, 0); });
 }
 
-void BluezRadio::CloseChannel(driver::ChannelId /*id*/) {
-  // Every channel of this radio has ended, or ends unanswered with Reset.
+void BluezRadio::CloseChannel(driver::ChannelId id) {
+  const auto asked = authorizing_.find(id);
+  if (asked == authorizing_.end()) return;
+  const Verdict verdict = std::move(asked->second);
+  authorizing_.erase(asked);
+  verdict(false);
 }
 
 void BluezRadio::Send(driver::ChannelId /*id*/, std::span<const std::uint8_t> /*bytes*/) {
@@ -182,6 +276,16 @@ void BluezRadio::Reset() {
   for (const driver::VirtualTimers::Id id : pending_) clock_.timers().Cancel(id);
   pending_.clear();
   pairing_with_.clear();
+  refused_.clear();
+  for (const auto& [address, timer] : remote_pairings_) clock_.timers().Cancel(timer);
+  remote_pairings_.clear();
+  // The daemon's open questions are refused: nobody here will answer them any more.
+  const auto typing = std::move(typing_);
+  typing_.clear();
+  for (const auto& [address, answer] : typing) answer(std::nullopt);
+  const auto authorizing = std::move(authorizing_);
+  authorizing_.clear();
+  for (const auto& [id, verdict] : authorizing) verdict(false);
   query_.reset();
   closing_.reset();
 }

@@ -6,6 +6,9 @@
 #include <set>
 
 #include "bluez/adapter_client.h"
+#include "bluez/agent_questions.h"
+#include "bluez/own_service_targets.h"
+#include "bluez/pairing_mirror.h"
 #include "bluez/sdp_query.h"
 #include "bluez/sdp_transport.h"
 #include "driver/virtual_clock.h"
@@ -19,16 +22,32 @@ namespace vornik::bluez {
 // - an inquiry is a BR/EDR discovery that our own timer on the core's clock ends after the
 //   inquiry's length; each device the daemon adds or hears again meanwhile is found once;
 // - a name is the one the daemon holds for the device (page time-out when it holds none);
+// - the local name is the adapter's alias; visibility and connectability are the adapter's;
 // - a service query reads the device's records with our own SDP client over the transport;
-// - pairing is the daemon's; the link key stays with it, the core gets 16 zero bytes in its place.
-// The daemon's PIN questions (our agent) and channels through its profiles are not built yet: a
-// pairing that needs a PIN fails, every channel ends as refused by the remote side.
+// - pairing is the daemon's; the link key stays with it, the core gets 16 zero bytes in its place;
+// - the daemon's pairings are mirrored where the program reads them, once asked to;
+// - what the daemon asks our agent becomes the core's PIN request (whatever is to be typed) and,
+//   for a connection to an own service, an incoming channel that the core lets in or closes;
+//   a pairing the remote device began ends when the daemon reports the device paired.
+// Channels through the daemon's profiles are not built yet: every channel the core opens ends as
+// refused by the remote side, and a connection the core let in ends as closed at once.
 // Single-threaded: the core's thread also runs the bus.
-class BluezRadio final : public driver::Radio, private AdapterObserver, private SdpTransportListener {
+class BluezRadio final : public driver::Radio,
+                         private AdapterObserver,
+                         private SdpTransportListener,
+                         private AgentQuestions {
  public:
   // Everything passed in outlives the radio.
   BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp);
   ~BluezRadio() override;
+
+  // Where our agent hands the daemon's questions.
+  AgentQuestions& agent_questions() { return *this; }
+  // The own services that connections may ask for; none until this is called.
+  void SetOwnServices(const OwnServiceTargets& services) { own_services_ = &services; }
+  // Mirrors the daemon's pairings into `keys` (the store the core keeps its link keys in), which
+  // outlives the radio, from now on.
+  void MirrorPairingsInto(driver::LinkKeyStore& keys);
 
   const driver::LocalRadio& Local() const override;
   void Attach(driver::DiscoveryListener& listener) override { discovery_ = &listener; }
@@ -48,18 +67,28 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   void Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) override;
   bool CanSend(driver::ChannelId id) const override;
   void Reset() override;
+  void SetLocalName(const std::string& name) override { adapter_.SetAlias(name); }
+  void SetAccess(bool discoverable, bool connectable) override { adapter_.SetAccess(discoverable, connectable); }
 
  private:
   // AdapterObserver
   void DeviceSeen(const BluezDevice& device) override;
   void DeviceRemoved(const driver::BD_ADDR& address) override;
   void DiscoveringChanged(bool discovering) override;
+  void DevicePaired(const BluezDevice& device) override;
+  // AgentQuestions
+  void TypingAsked(const driver::BD_ADDR& address, TypedAnswer answer) override;
+  void ConnectionAsked(const driver::BD_ADDR& address, const std::string& uuid, Verdict verdict) override;
+  void QuestionsCancelled() override;
   // SdpTransportListener
   void TransportOpen() override;
   void TransportReceived(std::span<const std::uint8_t> pdu) override;
   void TransportFailed(std::uint16_t status) override;
 
   void StopInquiry();
+  // Tells the core how a pairing that the remote device began ended.
+  void EndRemotePairing(const driver::BD_ADDR& address, std::uint8_t status);
+  std::string NameOf(const driver::BD_ADDR& address) const;
   void EndQuery(driver::ServiceAnswer answer);
   // Runs `task` on the core's thread once the current call has returned.
   driver::VirtualTimers::Id Soon(std::function<void()> task);
@@ -77,7 +106,15 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   std::optional<driver::VirtualTimers::Id> inquiry_end_;  // while our inquiry runs
   std::set<driver::BD_ADDR> found_;                       // found by the running inquiry
   std::set<driver::VirtualTimers::Id> pending_;           // names and pairings to answer
-  std::set<driver::BD_ADDR> pairing_with_;                // pairings the daemon runs
+  std::set<driver::BD_ADDR> pairing_with_;                // pairings the daemon runs for the core
+  std::set<driver::BD_ADDR> refused_;                     // of those, the ones the program gave no PIN
+  std::map<driver::BD_ADDR, TypedAnswer> typing_;         // the agent's questions the core is asked
+  // Pairings the remote device began and the program answered, until the daemon reports them
+  // paired or their time runs out.
+  std::map<driver::BD_ADDR, driver::VirtualTimers::Id> remote_pairings_;
+  std::map<driver::ChannelId, Verdict> authorizing_;  // connections the core decides on
+  const OwnServiceTargets* own_services_ = nullptr;
+  std::unique_ptr<PairingMirror> mirror_;
 
   struct Query {
     explicit Query(const driver::BD_ADDR& device) : address(device) {}
@@ -93,5 +130,7 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
 
 // The revision text the radio reports.
 inline constexpr const char* kBluezRevision = "BlueZ";
+// How long a pairing the remote device began may take after the program answered.
+inline constexpr driver::VirtualMs kRemotePairingMs = 30000;
 
 }  // namespace vornik::bluez

@@ -37,6 +37,7 @@ void Update(BluezDevice& device, const std::map<std::string, sdbus::Variant>& pr
   }
   if (const auto device_class = Get<std::uint32_t>(properties, "Class")) device.device_class = *device_class;
   if (const auto name = Get<std::string>(properties, "Name")) device.name = *name;
+  if (const auto paired = Get<bool>(properties, "Paired")) device.paired = *paired;
 }
 
 }  // namespace
@@ -93,7 +94,9 @@ void DbusAdapterClient::ObjectAdded(const std::string& path, const Interfaces& i
   if (device == interfaces.end() || !IsOurDevice(path)) return;
   BluezDevice& known = devices_[path];
   Update(known, device->second);
-  if (observer_ != nullptr) observer_->DeviceSeen(known);
+  if (observer_ == nullptr) return;
+  observer_->DeviceSeen(known);
+  if (known.paired) observer_->DevicePaired(known);
 }
 
 void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& properties) {
@@ -146,8 +149,11 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
   }
   const auto known = devices_.find(path);
   if (interface != kDeviceInterface || known == devices_.end()) return;
+  const bool was_paired = known->second.paired;
   Update(known->second, changed);
-  if (changed.contains("RSSI") && observer_ != nullptr) observer_->DeviceSeen(known->second);
+  if (observer_ == nullptr) return;
+  if (changed.contains("RSSI")) observer_->DeviceSeen(known->second);
+  if (known->second.paired && !was_paired) observer_->DevicePaired(known->second);
 }
 
 void DbusAdapterClient::OwnerChanged(sdbus::Message& message) {
@@ -191,6 +197,51 @@ std::optional<BluezDevice> DbusAdapterClient::Device(const driver::BD_ADDR& addr
     if (device.address == address) return device;
   }
   return std::nullopt;
+}
+
+std::vector<BluezDevice> DbusAdapterClient::Devices() const {
+  std::vector<BluezDevice> devices;
+  for (const auto& [path, device] : devices_) devices.push_back(device);
+  return devices;
+}
+
+void DbusAdapterClient::RemoveDevice(const driver::BD_ADDR& address) {
+  const auto known = std::find_if(devices_.begin(), devices_.end(),
+                                  [&](const auto& entry) { return entry.second.address == address; });
+  if (known == devices_.end() || !adapter_) return;
+  try {
+    adapter_->callMethodAsync("RemoveDevice")
+        .onInterface(kAdapterInterface)
+        .withArguments(sdbus::ObjectPath(known->first))
+        .uponReplyInvoke([](const sdbus::Error* /*error*/) {});
+  } catch (const sdbus::Error&) {
+    // The daemon went away; it reads its pairings anew when it returns.
+  }
+}
+
+void DbusAdapterClient::SetAlias(const std::string& alias) { SetAdapterProperty("Alias", sdbus::Variant(alias)); }
+
+void DbusAdapterClient::SetAccess(bool discoverable, bool connectable) {
+  // Without a time limit, as the program's setting has none; the daemon ends discoverability
+  // itself when the adapter stops being connectable. Daemons before 5.54 have no Connectable and
+  // refuse it; Pairable still follows.
+  SetAdapterProperty("DiscoverableTimeout", sdbus::Variant(std::uint32_t{0}));
+  SetAdapterProperty("Connectable", sdbus::Variant(connectable));
+  SetAdapterProperty("Pairable", sdbus::Variant(connectable));
+  SetAdapterProperty("Discoverable", sdbus::Variant(discoverable && connectable));
+}
+
+void DbusAdapterClient::SetAdapterProperty(const std::string& name, const sdbus::Variant& value) {
+  if (!adapter_) return;
+  try {
+    // The daemon takes the calls in the order they were sent.
+    adapter_->callMethodAsync("Set")
+        .onInterface("org.freedesktop.DBus.Properties")
+        .withArguments(std::string(kAdapterInterface), name, value)
+        .uponReplyInvoke([](const sdbus::Error* /*error*/) {});
+  } catch (const sdbus::Error&) {
+    // The daemon went away; the adapter keeps the settings it had.
+  }
 }
 
 void DbusAdapterClient::StartDiscovery(std::function<void(bool started)> done) {

@@ -26,9 +26,13 @@ class DbusAdapterClient final : public AdapterClient {
   void SetObserver(AdapterObserver& observer) override { observer_ = &observer; }
   std::optional<AdapterFacts> Facts() const override;
   std::optional<BluezDevice> Device(const driver::BD_ADDR& address) const override;
+  std::vector<BluezDevice> Devices() const override;
   void StartDiscovery(std::function<void(bool started)> done) override;
   void StopDiscovery() override;
   void Pair(const driver::BD_ADDR& address, std::function<void(PairingOutcome)> done) override;
+  void RemoveDevice(const driver::BD_ADDR& address) override;
+  void SetAlias(const std::string& alias) override;
+  void SetAccess(bool discoverable, bool connectable) override;
 
  private:
   using Properties = std::map<std::string, sdbus::Variant>;
@@ -42,6 +46,8 @@ class DbusAdapterClient final : public AdapterClient {
   void ForgetAdapter();
   void TakeAdapter(const std::string& path, const Properties& properties);
   bool IsOurDevice(const std::string& path) const;
+  // Sets a property of the adapter without waiting for the daemon's answer.
+  void SetAdapterProperty(const std::string& name, const sdbus::Variant& value);
 
   sdbus::IConnection& bus_;
   std::string adapter_name_;

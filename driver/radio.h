@@ -223,6 +223,13 @@ class Radio {
   // Drops the running inquiry, every pending name request, the running service query, every
   // pairing and every channel, without answers.
   virtual void Reset() = 0;
+
+  // The adapter's settings as the program changes them. The core keeps and reports them either
+  // way; a radio whose adapter has settings of its own applies them there.
+  // The local name, UTF-8.
+  virtual void SetLocalName(const std::string& /*name*/) {}
+  // Whether other devices find the adapter by searching, and whether they may connect to it.
+  virtual void SetAccess(bool /*discoverable*/, bool /*connectable*/) {}
 };
 
 }  // namespace vornik::driver

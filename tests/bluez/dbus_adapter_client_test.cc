@@ -18,10 +18,12 @@ class RecordingObserver final : public AdapterObserver {
   void DeviceSeen(const BluezDevice& device) override { seen.push_back(device); }
   void DeviceRemoved(const driver::BD_ADDR& address) override { removed.push_back(address); }
   void DiscoveringChanged(bool discovering) override { discovering_changes.push_back(discovering); }
+  void DevicePaired(const BluezDevice& device) override { paired.push_back(device.address); }
 
   std::vector<BluezDevice> seen;
   std::vector<driver::BD_ADDR> removed;
   std::vector<bool> discovering_changes;
+  std::vector<driver::BD_ADDR> paired;
 };
 
 class DbusAdapterClientTest : public ::testing::Test {
@@ -183,6 +185,50 @@ TEST_F(DbusAdapterClientTest, ForgetsARemovedAdapterAndADaemonThatLeft) {
   daemon_.RemoveAdapter("hci0");
   ASSERT_TRUE(RunUntil([&] { return !client->Facts().has_value(); }));
 }
+
+TEST_F(DbusAdapterClientTest, TheLocalNameIsTheAdaptersAlias) {
+  const std::string adapter = daemon_.AddAdapter("hci0", "Kolvo");
+  auto client = MakeClient();
+  client->SetAlias("Büro");
+  ASSERT_TRUE(RunUntil([&] { return client->Facts()->alias == "Büro"; }));
+  EXPECT_EQ(daemon_.Property(adapter, "org.bluez.Adapter1", "Alias").get<std::string>(), "Büro");
+  EXPECT_EQ(daemon_.Property(adapter, "org.bluez.Adapter1", "Name").get<std::string>(), "Kolvo");
+}
+
+struct AccessCase {
+  const char* name;
+  bool discoverable;
+  bool connectable;
+  bool discoverable_after;  // not connectable: not discoverable either
+};
+
+class DbusAdapterAccessTest : public DbusAdapterClientTest, public ::testing::WithParamInterface<AccessCase> {};
+
+TEST_P(DbusAdapterAccessTest, VisibilityAndConnectabilityAreTheAdapters) {
+  const std::string adapter = daemon_.AddAdapter("hci0", "Kolvo");
+  // Start from the opposite of what is asked, so that every property has to change.
+  daemon_.UpdateProperties(adapter, "org.bluez.Adapter1",
+                           {{"Discoverable", sdbus::Variant(!GetParam().discoverable_after)},
+                            {"Connectable", sdbus::Variant(!GetParam().connectable)},
+                            {"Pairable", sdbus::Variant(!GetParam().connectable)}});
+  auto client = MakeClient();
+  client->SetAccess(GetParam().discoverable, GetParam().connectable);
+  const auto property = [&](const char* name) {
+    return daemon_.Property(adapter, "org.bluez.Adapter1", name);
+  };
+  ASSERT_TRUE(RunUntil([&] { return property("Discoverable").get<bool>() == GetParam().discoverable_after; }));
+  EXPECT_EQ(property("Connectable").get<bool>(), GetParam().connectable);
+  EXPECT_EQ(property("Pairable").get<bool>(), GetParam().connectable);
+  EXPECT_EQ(property("DiscoverableTimeout").get<std::uint32_t>(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DbusAdapterAccessTest,
+    ::testing::Values(AccessCase{"Open", true, true, true},
+                      AccessCase{"Hidden", false, true, false},
+                      AccessCase{"NotConnectable", true, false, false},
+                      AccessCase{"Closed", false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vornik::bluez

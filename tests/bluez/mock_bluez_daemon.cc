@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kMockInterface = "org.bluez.Mock";
 constexpr const char* kObjectMockInterface = "org.freedesktop.DBus.Mock";
+constexpr const char* kAgentMockInterface = "org.bluez.AgentMock";
 
 bool Spawn(const std::vector<std::string>& argv, pid_t* pid) {
   return SpawnProcess(argv, pid) == kErrorSuccess;
@@ -54,7 +55,12 @@ bool MockBluezDaemon::StartDaemon() {
   if (!Spawn({DEBIAN_PYTHON, "-m", "dbusmock", "--system", "--template", "bluez5", "--logfile",
               (root_.path() / "daemon.log").string()},
              &daemon_pid_)) return false;
-  return DaemonOwnsName(true);
+  if (!DaemonOwnsName(true)) return false;
+  // The agent calls that bluez5 lacks.
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("AddTemplate").onInterface(kObjectMockInterface)
+      .withArguments(std::string(MOCK_AGENT_TEMPLATE), std::map<std::string, sdbus::Variant>{});
+  return true;
 }
 
 bool MockBluezDaemon::StopDaemon() {
@@ -115,6 +121,57 @@ std::vector<std::string> MockBluezDaemon::Calls(const std::string& path) {
   std::vector<std::string> names;
   for (const auto& call : calls) names.push_back(std::get<1>(call));
   return names;
+}
+
+void MockBluezDaemon::PairDevice(const std::string& adapter, const std::string& address) {
+  constexpr std::uint32_t kPhoneClass = 0x5A020C;
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("PairDevice").onInterface(kMockInterface).withArguments(adapter, address, std::int32_t{kPhoneClass});
+}
+
+void MockBluezDaemon::AskPinCode(const std::string& device) {
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("AskPinCode").onInterface(kAgentMockInterface).withArguments(sdbus::ObjectPath(device));
+}
+
+void MockBluezDaemon::AskPasskey(const std::string& device) {
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("AskPasskey").onInterface(kAgentMockInterface).withArguments(sdbus::ObjectPath(device));
+}
+
+void MockBluezDaemon::AskConfirmation(const std::string& device, std::uint32_t passkey) {
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("AskConfirmation").onInterface(kAgentMockInterface).withArguments(sdbus::ObjectPath(device), passkey);
+}
+
+void MockBluezDaemon::AskAuthorizeService(const std::string& device, const std::string& uuid) {
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("AskAuthorizeService").onInterface(kAgentMockInterface).withArguments(sdbus::ObjectPath(device), uuid);
+}
+
+void MockBluezDaemon::TellAgent(const std::string& method) {
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("TellAgent").onInterface(kAgentMockInterface).withArguments(method);
+}
+
+std::vector<std::string> MockBluezDaemon::AgentAnswers() {
+  std::vector<std::string> answers;
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("Answers").onInterface(kAgentMockInterface).storeResultsTo(answers);
+  return answers;
+}
+
+std::pair<std::string, std::string> MockBluezDaemon::DefaultAgent() {
+  std::string owner;
+  std::string path;
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("DefaultAgent").onInterface(kAgentMockInterface).storeResultsTo(owner, path);
+  return {owner, path};
+}
+
+void MockBluezDaemon::SetDevicePin(const std::string& device, const std::string& pin) {
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("SetDevicePin").onInterface(kAgentMockInterface).withArguments(sdbus::ObjectPath(device), pin);
 }
 
 }  // namespace vornik::bluez

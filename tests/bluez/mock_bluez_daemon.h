@@ -3,8 +3,12 @@
 #include <sdbus-c++/sdbus-c++.h>
 #include <sys/types.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/temp_root.h"
 
@@ -12,8 +16,9 @@ namespace vornik::bluez {
 
 // A private bus of the test's own (dbus-daemon in a temporary folder, announced to this process
 // and its children as the system bus) with python3-dbusmock playing the Bluetooth daemon from its
-// bluez5 template. The test steers the daemon through the template's org.bluez.Mock methods and
-// the mock's own org.freedesktop.DBus.Mock interface, on a connection of its own.
+// bluez5 template and our own agent calls on top (mock_agent.py). The test steers the daemon
+// through the templates' mock-only methods and the mock's own org.freedesktop.DBus.Mock
+// interface, on a connection of its own.
 class MockBluezDaemon {
  public:
   MockBluezDaemon();
@@ -44,6 +49,23 @@ class MockBluezDaemon {
   sdbus::Variant Property(const std::string& path, const std::string& interface, const std::string& name);
   // The calls the mock recorded for an object, in its own log form ("StartDiscovery" …).
   std::vector<std::string> Calls(const std::string& path);
+  // bluez5's pairing of a device without asking anyone, as one paired before.
+  void PairDevice(const std::string& adapter, const std::string& address);
+
+  // The daemon's questions to the default agent (tests/bluez/mock_agent.py), asked without
+  // waiting; AgentAnswers() lists how they ended, oldest first: "RequestPinCode <device> pin
+  // 1234", "RequestPasskey <device> passkey 12", "RequestConfirmation <device> confirmed",
+  // "AuthorizeService <device> authorized", "Cancel done", or "<method> <device> error <name>".
+  void AskPinCode(const std::string& device);
+  void AskPasskey(const std::string& device);
+  void AskConfirmation(const std::string& device, std::uint32_t passkey);
+  void AskAuthorizeService(const std::string& device, const std::string& uuid);
+  void TellAgent(const std::string& method);  // "Cancel" or "Release"
+  std::vector<std::string> AgentAnswers();
+  // The unique bus name and object path of the default agent; empty ones without.
+  std::pair<std::string, std::string> DefaultAgent();
+  // The device's Pair asks the default agent for a PIN and succeeds only with `pin`.
+  void SetDevicePin(const std::string& device, const std::string& pin);
 
  private:
   bool DaemonOwnsName(bool owned);

@@ -43,6 +43,10 @@ class FakeRadio final : public Radio {
     authorization_answers.push_back({address, id, granted});
   }
   void Reset() override {}
+  void SetLocalName(const std::string& name) override { local_names.push_back(name); }
+  void SetAccess(bool discoverable, bool connectable) override {
+    access.emplace_back(discoverable, connectable);
+  }
 
   LocalRadio local{.address = {0x21, 0x7B, 0xA3, 0x60, 0x10, 0x00},
                    .features = {1, 2, 3, 4, 5, 6, 7, 8},
@@ -71,6 +75,8 @@ class FakeRadio final : public Radio {
   std::vector<ChannelId> closed;
   std::map<ChannelId, Bytes> sent;
   bool can_send = true;
+  std::vector<std::string> local_names;
+  std::vector<std::pair<bool, bool>> access;  // discoverable, connectable
 };
 
 }  // namespace vornik::driver::testing

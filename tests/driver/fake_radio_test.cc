@@ -126,6 +126,12 @@ std::vector<std::uint8_t> QueryPrinter(bool with_name) {
   return payload;
 }
 
+TEST_F(FakeRadioTest, ANewLocalNameReachesTheRadio) {
+  EXPECT_THAT(Hci(kHciChangeLocalName, {'B', 0xC3, 0xBC, 'r', 'o', 0, 'x'}),
+              ElementsAre(Hex("03 ED 00 06 0E 04 01 13 0C 00")));
+  EXPECT_THAT(radio.local_names, ElementsAre("Büro"));
+}
+
 TEST_F(FakeRadioTest, ServiceQueryReportsTheRadiosRecordsWithTheNameAndTheStatus) {
   sdp.Request(QueryPrinter(true));
   EXPECT_THAT(radio.queries, ElementsAre(kPrinter));
@@ -303,6 +309,36 @@ class FakeRadioDriverTest : public ::testing::Test {
 };
 
 constexpr LinkQuality kLink{.level = 1, .quality = 200, .rssi = 5, .master = false};
+
+TEST_F(FakeRadioDriverTest, TheLocalNameSetByRequestReachesTheRadio) {
+  const std::uint8_t name[] = {'L', 'a', 'b', 'o', 'r', 0};
+  ASSERT_EQ(driver.DeviceControl(DriverDevice::kChannel, kSetLocalName, name, 0).error, kErrorSuccess);
+  EXPECT_THAT(radio.local_names, ElementsAre("Labor"));
+}
+
+struct AccessCase {
+  const char* name;
+  std::uint32_t mode;
+  bool discoverable;
+  bool connectable;
+};
+
+class FakeRadioAccessTest : public FakeRadioDriverTest, public ::testing::WithParamInterface<AccessCase> {};
+
+TEST_P(FakeRadioAccessTest, TheSecurityModeTellsTheRadioWhoMayFindAndConnect) {
+  const std::uint32_t mode = GetParam().mode;
+  const std::uint8_t word[] = {static_cast<std::uint8_t>(mode), 0, 0, 0};
+  ASSERT_EQ(driver.DeviceControl(DriverDevice::kChannel, kSetSecurityMode, word, 0).error, kErrorSuccess);
+  EXPECT_THAT(radio.access, ElementsAre(std::pair{GetParam().discoverable, GetParam().connectable}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FakeRadioAccessTest,
+    ::testing::Values(AccessCase{"Open", 0x00, true, true},
+                      AccessCase{"Hidden", 0x08, false, true},
+                      AccessCase{"NotConnectable", 0x10, true, false},
+                      AccessCase{"ClosedWithEverySecurityBit", 0x1F, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FakeRadioDriverTest, AClientPortOpensAChannelAndCarriesItsBytesBothWays) {
   Offer({Record("COM5", false)}, 0);

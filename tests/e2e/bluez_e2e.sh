@@ -7,6 +7,8 @@
 # - the Info page shows the address and the alias of the daemon's adapter;
 # - a search finds the daemon's devices: the tree shows each with its name and the picture of its
 #   class;
+# - a device that begins a pairing makes the daemon ask our agent for a PIN: the program's PIN
+#   dialog names the device, and the PIN the user types there is the agent's answer;
 # - kolvo-bluez ends on SIGTERM with exit code 0 and removes COM99;
 # - screenshots of the pages go to SHOT_DIR.
 #
@@ -17,7 +19,9 @@ vornik=$1
 bluez=$2
 reg=$3
 shot_dir=$4
-mock=(/usr/bin/python3 "$(dirname "$0")/bluez_mock.py")
+mock_script=$(cd "$(dirname "$0")" && pwd)/bluez_mock.py
+# One step of the mocked daemon's remote side (bluez_mock.py).
+mock() { timeout "$(patience 30)" /usr/bin/python3 "$mock_script" "$@"; }
 
 # shellcheck source=e2e_session.sh
 source "$(dirname "$0")/e2e_session.sh"
@@ -49,10 +53,12 @@ grep -q "the Bluetooth daemon (BlueZ, org.bluez) does not run" "$work/refused.tx
 /usr/bin/python3 -m dbusmock --system --template bluez5 >>"$work/daemon.log" 2>&1 &
 pids+=($!)
 wait_for daemon_runs || fail "the mocked Bluetooth daemon did not start"
-"${mock[@]}" adapter hci0 "Rechner am Fenster" 00:1B:DC:0F:4E:27
-"${mock[@]}" device hci0 00:10:DC:E9:6F:03 "Notebook Anna" 0x12010C
-"${mock[@]}" device hci0 00:02:EE:51:C4:A1 "Nokia 6310i" 0x5A0204
-"${mock[@]}" answer-searches hci0 >"$work/searches.log" 2>&1 &
+# A daemon that asks its agent, as the real one does.
+mock agent-template "$(cd "$(dirname "$0")/../bluez" && pwd)/mock_agent.py"
+mock adapter hci0 "Rechner am Fenster" 00:1B:DC:0F:4E:27
+mock device hci0 00:10:DC:E9:6F:03 "Notebook Anna" 0x12010C
+mock device hci0 00:02:EE:51:C4:A1 "Nokia 6310i" 0x5A0204
+/usr/bin/python3 "$mock_script" answer-searches hci0 >"$work/searches.log" 2>&1 &
 pids+=($!)
 wait_for "grep -qx listening '$work/searches.log'" || fail "the devices do not answer searches"
 
@@ -85,6 +91,19 @@ tree=(frame Vornik tree "Baumansicht Bluetooth Umgebung")
 ui --timeout 60 description "${tree[@]}" "table cell" "Notebook Anna \(00-10-DC-E9-6F-03\)" -- Laptop
 ui --timeout 60 description "${tree[@]}" "table cell" "Nokia 6310i \(00-02-EE-51-C4-A1\)" -- Telefon
 automate "screenshots $shot_dir"
+
+# The phone begins a pairing; the PIN typed in the program's dialog is our agent's answer.
+wait_for '[ "$(mock default-agent)" = /org/vornik/kolvo/agent ]' ||
+  fail "kolvo-bluez's agent is not the daemon's default agent"
+mock ask-pin hci0 00:02:EE:51:C4:A1
+pin_dialog=(dialog "Bluetooth: PIN eingeben")
+ui expect "${pin_dialog[@]}" text ".*" -- "Nokia 6310i|00-02-EE-51-C4-A1"
+ui type "${pin_dialog[@]}" "password text" PIN -- "0815"
+automate "screenshots $shot_dir"
+ui click "${pin_dialog[@]}" "push button" OK
+ui gone "${pin_dialog[@]}"
+wait_for "mock answers | grep -qx 'RequestPinCode /org/bluez/hci0/dev_00_02_EE_51_C4_A1 pin 0815'" ||
+  fail "the agent did not answer with the PIN typed: $(mock answers)"
 
 stop_vornik
 

@@ -9,6 +9,14 @@ answer a search.
     bluez_mock.py device NAME ADDRESS ALIAS CLASS
                                                  adds a device the daemon knows on adapter NAME,
                                                  with its name and Class of Device (0x5A0204)
+    bluez_mock.py agent-template FILE            loads the template FILE (tests/bluez/mock_agent.py)
+                                                 on top of bluez5: a daemon that asks its agent
+    bluez_mock.py default-agent                  prints the object path of the agent the daemon
+                                                 asks (empty without one)
+    bluez_mock.py ask-pin NAME ADDRESS           the daemon asks its agent for the PIN of the
+                                                 device of adapter NAME, as when that device
+                                                 begins a pairing; returns at once
+    bluez_mock.py answers                        prints the agent's answers, one a line
     bluez_mock.py answer-searches NAME           runs until ended: whenever a discovery of adapter
                                                  NAME starts, every device of it is heard again
                                                  (its RSSI changes), as the daemon reports a known
@@ -25,6 +33,7 @@ from gi.repository import GLib
 BLUEZ = "org.bluez"
 MOCK = "org.bluez.Mock"
 OBJECT_MOCK = "org.freedesktop.DBus.Mock"
+AGENT_MOCK = "org.bluez.AgentMock"
 ADAPTER = "org.bluez.Adapter1"
 DEVICE = "org.bluez.Device1"
 
@@ -39,6 +48,25 @@ def add_device(bus, adapter, address, alias, device_class):
     path = dbus.Interface(bus.get_object(BLUEZ, "/"), MOCK).AddDevice(adapter, address, alias)
     dbus.Interface(bus.get_object(BLUEZ, path), OBJECT_MOCK).UpdateProperties(
         DEVICE, {"Class": dbus.UInt32(int(device_class, 0))})
+
+
+def agent_template(bus, template):
+    dbus.Interface(bus.get_object(BLUEZ, "/"), OBJECT_MOCK).AddTemplate(
+        template, dbus.Dictionary({}, signature="sv"))
+
+
+def default_agent(bus):
+    print(dbus.Interface(bus.get_object(BLUEZ, "/"), AGENT_MOCK).DefaultAgent()[1])
+
+
+def ask_pin(bus, adapter, address):
+    device = "/org/bluez/%s/dev_%s" % (adapter, address.replace(":", "_").upper())
+    dbus.Interface(bus.get_object(BLUEZ, "/"), AGENT_MOCK).AskPinCode(dbus.ObjectPath(device))
+
+
+def answers(bus):
+    for line in dbus.Interface(bus.get_object(BLUEZ, "/"), AGENT_MOCK).Answers():
+        print(line)
 
 
 def answer_searches(bus, adapter):
@@ -68,6 +96,10 @@ def main(arguments):
     commands = {
         "adapter": (3, add_adapter),
         "device": (4, add_device),
+        "agent-template": (1, agent_template),
+        "default-agent": (0, default_agent),
+        "ask-pin": (2, ask_pin),
+        "answers": (0, answers),
         "answer-searches": (1, answer_searches),
     }
     if not arguments or arguments[0] not in commands or \

@@ -1,0 +1,220 @@
+#include "bluez/bluez_agent.h"
+
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+#include "bluez/adapter_client.h"
+
+namespace vornik::bluez {
+namespace {
+
+constexpr const char* kService = "org.bluez";
+constexpr const char* kAgentInterface = "org.bluez.Agent1";
+constexpr const char* kManagerInterface = "org.bluez.AgentManager1";
+constexpr const char* kCapability = "KeyboardOnly";
+constexpr std::size_t kMaxPin = 16;
+constexpr std::uint32_t kMaxPasskey = 999999;
+
+sdbus::Error Rejected(const std::string& why) { return sdbus::Error("org.bluez.Error.Rejected", why); }
+
+// A passkey as typed: one to six decimal digits.
+std::optional<std::uint32_t> PasskeyOf(const std::string& typed) {
+  std::uint32_t value = 0;
+  const char* end = typed.data() + typed.size();
+  const auto [stop, error] = std::from_chars(typed.data(), end, value);
+  if (typed.empty() || typed.size() > 6 || error != std::errc{} || stop != end || value > kMaxPasskey) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+BluezAgent::BluezAgent(sdbus::IConnection& bus, AgentQuestions& questions) : bus_(bus), questions_(questions) {
+  object_ = sdbus::createObject(bus_, kAgentPath);
+  RegisterMethods();
+  manager_ = sdbus::createProxy(bus_, kService, "/org/bluez");
+  manager_->finishRegistration();
+  owner_match_ = bus_.addMatch(
+      std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                  "member='NameOwnerChanged',arg0='") +
+          kService + "'",
+      [this](sdbus::Message& message) { OwnerChanged(message); });
+  auto names = sdbus::createProxy(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+  try {
+    names->callMethod("GetNameOwner").onInterface("org.freedesktop.DBus").withArguments(std::string(kService))
+        .storeResultsTo(daemon_);
+  } catch (const sdbus::Error&) {
+    return;  // no daemon yet: we register when it arrives
+  }
+  Register();
+}
+
+BluezAgent::~BluezAgent() {
+  if (!registered_) return;
+  try {
+    manager_->callMethod("UnregisterAgent").onInterface(kManagerInterface).withArguments(sdbus::ObjectPath(kAgentPath))
+        .dontExpectReply();
+  } catch (const sdbus::Error&) {
+    // The daemon or the bus went away; the registration went with it.
+  }
+}
+
+void BluezAgent::RegisterMethods() {
+  object_->registerMethod("RequestPinCode")
+      .onInterface(kAgentInterface)
+      .implementedAs([this](sdbus::Result<std::string>&& result, sdbus::ObjectPath device) {
+        AskTyping(std::move(result), device, [](const auto& reply, const std::string& typed) {
+          if (typed.empty() || typed.size() > kMaxPin) return false;
+          reply.returnResults(typed);
+          return true;
+        });
+      });
+  object_->registerMethod("RequestPasskey")
+      .onInterface(kAgentInterface)
+      .implementedAs([this](sdbus::Result<std::uint32_t>&& result, sdbus::ObjectPath device) {
+        AskTyping(std::move(result), device, [](const auto& reply, const std::string& typed) {
+          const std::optional<std::uint32_t> passkey = PasskeyOf(typed);
+          if (passkey) reply.returnResults(*passkey);
+          return passkey.has_value();
+        });
+      });
+  object_->registerMethod("RequestConfirmation")
+      .onInterface(kAgentInterface)
+      .implementedAs([this](sdbus::Result<>&& result, sdbus::ObjectPath device, std::uint32_t passkey) {
+        // Typing the number the other device shows is the program's way to compare the two.
+        AskTyping(std::move(result), device, [passkey](const auto& reply, const std::string& typed) {
+          if (PasskeyOf(typed) != passkey) return false;
+          reply.returnResults();
+          return true;
+        });
+      });
+  object_->registerMethod("RequestAuthorization")
+      .onInterface(kAgentInterface)
+      .implementedAs([this](sdbus::Result<>&& result, sdbus::ObjectPath device) {
+        AskTyping(std::move(result), device, [](const auto& reply, const std::string& /*typed*/) {
+          reply.returnResults();
+          return true;
+        });
+      });
+  object_->registerMethod("AuthorizeService")
+      .onInterface(kAgentInterface)
+      .implementedAs([this](sdbus::Result<>&& result, sdbus::ObjectPath device, std::string uuid) {
+        const std::optional<driver::BD_ADDR> address = DeviceAddressOfPath(device);
+        if (!CallerIsDaemon() || !address) {
+          result.returnError(Rejected("not a question of the daemon about one of its devices"));
+          return;
+        }
+        auto shared = std::make_shared<sdbus::Result<>>(std::move(result));
+        const std::uint64_t id = Open([shared](const sdbus::Error& error) { shared->returnError(error); });
+        for (char& c : uuid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        questions_.ConnectionAsked(*address, uuid, [this, alive = std::weak_ptr<int>(lifetime_), id, shared](bool allowed) {
+          if (alive.expired() || open_.erase(id) == 0) return;
+          if (allowed) {
+            shared->returnResults();
+          } else {
+            shared->returnError(Rejected("the connection was refused"));
+          }
+        });
+      });
+  object_->registerMethod("DisplayPinCode")
+      .onInterface(kAgentInterface)
+      .implementedAs([](sdbus::ObjectPath /*device*/, std::string /*pin*/) {});
+  object_->registerMethod("DisplayPasskey")
+      .onInterface(kAgentInterface)
+      .implementedAs([](sdbus::ObjectPath /*device*/, std::uint32_t /*passkey*/, std::uint16_t /*entered*/) {});
+  object_->registerMethod("Cancel").onInterface(kAgentInterface).implementedAs([this] {
+    if (!CallerIsDaemon()) throw Rejected("only the daemon cancels");
+    Cancel();
+  });
+  object_->registerMethod("Release").onInterface(kAgentInterface).implementedAs([this] {
+    if (!CallerIsDaemon()) throw Rejected("only the daemon releases");
+    registered_ = false;
+    Cancel();
+  });
+  object_->finishRegistration();
+}
+
+bool BluezAgent::CallerIsDaemon() const {
+  const sdbus::Message* call = object_->getCurrentlyProcessedMessage();
+  return call != nullptr && !daemon_.empty() && call->getSender() == daemon_;
+}
+
+template <typename Reply, typename... Values>
+void BluezAgent::AskTyping(sdbus::Result<Values...>&& result, const std::string& device, Reply reply) {
+  const std::optional<driver::BD_ADDR> address = DeviceAddressOfPath(device);
+  if (!CallerIsDaemon() || !address) {
+    result.returnError(Rejected("not a question of the daemon about one of its devices"));
+    return;
+  }
+  auto shared = std::make_shared<sdbus::Result<Values...>>(std::move(result));
+  const std::uint64_t id = Open([shared](const sdbus::Error& error) { shared->returnError(error); });
+  questions_.TypingAsked(*address, [this, alive = std::weak_ptr<int>(lifetime_), id, shared,
+                                    reply = std::move(reply)](const std::optional<std::string>& typed) {
+    if (alive.expired() || open_.erase(id) == 0) return;
+    if (!typed) {
+      shared->returnError(Rejected("refused"));
+    } else if (!reply(*shared, *typed)) {
+      shared->returnError(Rejected("the typed answer does not fit the question"));
+    }
+  });
+}
+
+std::uint64_t BluezAgent::Open(OpenQuestion fail) {
+  const std::uint64_t id = ++next_question_;
+  open_.emplace(id, std::move(fail));
+  return id;
+}
+
+void BluezAgent::Cancel() {
+  const auto open = std::move(open_);
+  open_.clear();
+  for (const auto& [id, fail] : open) fail(sdbus::Error("org.bluez.Error.Canceled", "the daemon cancelled"));
+  if (!open.empty()) questions_.QuestionsCancelled();
+}
+
+void BluezAgent::Register() {
+  registered_ = false;
+  const std::weak_ptr<int> alive = lifetime_;
+  try {
+    manager_->callMethodAsync("RegisterAgent")
+        .onInterface(kManagerInterface)
+        .withArguments(sdbus::ObjectPath(kAgentPath), std::string(kCapability))
+        .uponReplyInvoke([this, alive](const sdbus::Error* error) {
+          // A daemon that still knows us from before its restart answers AlreadyExists.
+          if (alive.expired() || (error != nullptr && error->getName() != "org.bluez.Error.AlreadyExists")) return;
+          try {
+            manager_->callMethodAsync("RequestDefaultAgent")
+                .onInterface(kManagerInterface)
+                .withArguments(sdbus::ObjectPath(kAgentPath))
+                .uponReplyInvoke([this, alive](const sdbus::Error* error) {
+                  if (!alive.expired()) registered_ = error == nullptr;
+                });
+          } catch (const sdbus::Error&) {
+            // The daemon left meanwhile; it is registered with again when it returns.
+          }
+        });
+  } catch (const sdbus::Error&) {
+    // As above.
+  }
+}
+
+void BluezAgent::OwnerChanged(sdbus::Message& message) {
+  std::string name;
+  std::string old_owner;
+  std::string new_owner;
+  try {
+    message >> name >> old_owner >> new_owner;
+  } catch (const sdbus::Error&) {
+    return;
+  }
+  if (name != kService) return;
+  // Questions of a daemon that left can no longer be answered.
+  Cancel();
+  daemon_ = new_owner;
+  registered_ = false;
+  if (!daemon_.empty()) Register();
+}
+
+}  // namespace vornik::bluez
