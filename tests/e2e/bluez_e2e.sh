@@ -9,7 +9,8 @@
 #   class;
 # - a device that begins a pairing makes the daemon ask our agent for a PIN: the program's PIN
 #   dialog names the device, and the PIN the user types there is the agent's answer;
-# - kolvo-bluez ends on SIGTERM with exit code 0 and removes COM99;
+# - kolvo-bluez ends on SIGTERM with exit code 0 and removes COM99; when the system bus goes away it
+#   ends with 1, saying so, and removes COM99 too;
 # - screenshots of the pages go to SHOT_DIR.
 #
 # Usage: bluez_e2e.sh VORNIK KOLVO_BLUEZ VORNIK_REG SHOT_DIR
@@ -30,7 +31,8 @@ start_session bluez
 # A system bus of the test's own.
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/system_bus" \
   --print-address=3 3>"$work/system-bus" >"$work/system-bus.log" 2>&1 &
-pids+=($!)
+system_bus_pid=$!
+pids+=("$system_bus_pid")
 wait_for "[ -s '$work/system-bus' ]" || fail "the system bus did not start"
 DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$work/system-bus")
 export DBUS_SYSTEM_BUS_ADDRESS
@@ -112,5 +114,14 @@ kill -TERM "$bluez_pid"
 status=0
 wait "$bluez_pid" || status=$?
 [ "$status" -eq 0 ] || fail "kolvo-bluez ended with $status on SIGTERM"
+[ ! -e "$root/devices/COM99" ] || fail "kolvo-bluez left COM99 behind"
+
+# A system bus that goes away ends the driver with 1, saying so, and it takes its devices along.
+start_bluez --adapter hci0
+kill -TERM "$system_bus_pid"
+status=0
+wait "$bluez_pid" || status=$?
+[ "$status" -eq 1 ] || fail "kolvo-bluez ended with $status when the system bus went away"
+grep -q "the system bus went away" "$work/bluez.log" || fail "no word on the bus that went away"
 [ ! -e "$root/devices/COM99" ] || fail "kolvo-bluez left COM99 behind"
 echo "bluez_e2e: passed"
