@@ -1,6 +1,7 @@
 #include "driver/driver_shell.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +11,9 @@
 
 #include "driver/driver_installation.h"
 #include "driver/driver_keys.h"
-#include "platform/device_control.h"
 #include "platform/root_dir.h"
+#include "platform/unique_fd.h"
+#include "platform/unix_socket_address.h"
 
 namespace vornik::driver {
 
@@ -26,6 +28,15 @@ constexpr int kMaxWaitMs = 1000;
 
 std::string ErrorText(std::string_view what, std::uint32_t error) {
   return std::string(what) + " (Windows error " + std::to_string(error) + ")";
+}
+
+// Whether a program listens on the Unix socket `path`. A socket file that a driver left behind
+// when it was killed takes no connection.
+bool Listening(const std::filesystem::path& path) {
+  const std::optional<sockaddr_un> address = UnixSocketAddress(path);
+  const UniqueFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  return address && probe.valid() &&
+         ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
 }
 
 }  // namespace
@@ -47,10 +58,10 @@ DriverShell::DriverShell(ShellOptions options)
       services_(options_.root) {}
 
 bool DriverShell::Start(const DriverFactory& make_driver, std::string* error) {
-  // Two drivers below one root would take each other's devices away.
-  const std::string_view answering = options_.nt_family ? kChannelDevice : kKolvoDevice;
-  const DeviceControlClient running(DevicePath(options_.root, std::string(answering) + ".ctl"));
-  if (running.Request(0, {}, 0).error != kErrorGenFailure) {
+  // Two drivers below one root would take each other's devices away. A connection without a
+  // request is nothing to a device-control socket.
+  if (Listening(DevicePath(options_.root, std::string(kChannelDevice) + ".ctl")) ||
+      Listening(DevicePath(options_.root, std::string(kKolvoDevice) + ".ctl"))) {
     *error = "another driver runs below " + options_.root.string();
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "platform/root_dir.h"
 #include "platform/temp_root.h"
 #include "platform/unique_fd.h"
+#include "platform/unix_socket_address.h"
 
 namespace vornik::driver::testing {
 namespace {
@@ -177,6 +179,20 @@ TEST_F(DriverShellTest, ASecondDriverBelowTheSameRootIsRefused) {
   // The refused one took nothing of the first one's.
   std::error_code ignored;
   EXPECT_TRUE(std::filesystem::exists(DevicePath(root_.path(), "COM99.ctl"), ignored));
+}
+
+TEST_F(DriverShellTest, ASocketThatAKilledDriverLeftBehindDoesNotStopTheStart) {
+  const std::filesystem::path stale = DevicePath(root_.path(), "COM99.ctl");
+  std::filesystem::create_directories(stale.parent_path());
+  {
+    const std::optional<sockaddr_un> address = UnixSocketAddress(stale);
+    ASSERT_TRUE(address);
+    const UniqueFd bound(::socket(AF_UNIX, SOCK_STREAM, 0));
+    ASSERT_EQ(::bind(bound.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address),
+              0);
+  }
+  std::string error;
+  EXPECT_TRUE(MakeShell(&error)) << error;
 }
 
 }  // namespace
