@@ -31,16 +31,16 @@ std::optional<std::uint32_t> PasskeyOf(const std::string& typed) {
 
 }  // namespace
 
-BluezAgent::BluezAgent(sdbus::IConnection& bus, AgentQuestions& questions) : bus_(bus), questions_(questions) {
+BluezAgent::BluezAgent(sdbus::IConnection& bus, AgentQuestions& questions)
+    : bus_(bus),
+      questions_(questions),
+      owner_watch_(bus_, [this](const std::string& /*old_owner*/, const std::string& new_owner) {
+        OwnerChanged(new_owner);
+      }) {
   object_ = sdbus::createObject(bus_, kAgentPath);
   RegisterMethods();
   manager_ = sdbus::createProxy(bus_, kService, "/org/bluez");
   manager_->finishRegistration();
-  owner_match_ = bus_.addMatch(
-      std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                  "member='NameOwnerChanged',arg0='") +
-          kService + "'",
-      [this](sdbus::Message& message) { OwnerChanged(message); });
   auto names = sdbus::createProxy(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
   try {
     names->callMethod("GetNameOwner").onInterface("org.freedesktop.DBus").withArguments(std::string(kService))
@@ -200,16 +200,7 @@ void BluezAgent::Register() {
   }
 }
 
-void BluezAgent::OwnerChanged(sdbus::Message& message) {
-  std::string name;
-  std::string old_owner;
-  std::string new_owner;
-  try {
-    message >> name >> old_owner >> new_owner;
-  } catch (const sdbus::Error&) {
-    return;
-  }
-  if (name != kService) return;
+void BluezAgent::OwnerChanged(const std::string& new_owner) {
   // Questions of a daemon that left can no longer be answered.
   Cancel();
   daemon_ = new_owner;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bluez/agent_questions.h"
+#include "bluez/daemon_owner_watch.h"
 
 namespace vornik::bluez {
 
@@ -44,7 +45,7 @@ class BluezAgent {
 
   void RegisterMethods();
   void Register();
-  void OwnerChanged(sdbus::Message& message);
+  void OwnerChanged(const std::string& new_owner);
   // Whether the call being handled comes from the daemon we registered with.
   bool CallerIsDaemon() const;
   // Asks the driver to type for `device`; `reply` turns the typed text into the daemon's answer
@@ -57,9 +58,9 @@ class BluezAgent {
 
   sdbus::IConnection& bus_;
   AgentQuestions& questions_;
+  DaemonOwnerWatch owner_watch_;
   std::unique_ptr<sdbus::IObject> object_;
   std::unique_ptr<sdbus::IProxy> manager_;
-  sdbus::Slot owner_match_;
   std::string daemon_;  // the unique name of the daemon that we registered with
   bool registered_ = false;
   std::map<std::uint64_t, OpenQuestion> open_;

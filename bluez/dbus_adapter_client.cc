@@ -43,7 +43,11 @@ void Update(BluezDevice& device, const std::map<std::string, sdbus::Variant>& pr
 }  // namespace
 
 DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapter_name)
-    : bus_(bus), adapter_name_(std::move(adapter_name)) {
+    : bus_(bus),
+      adapter_name_(std::move(adapter_name)),
+      owner_watch_(bus_, [this](const std::string& old_owner, const std::string& new_owner) {
+        OwnerChanged(old_owner, new_owner);
+      }) {
   objects_ = sdbus::createProxy(bus_, kService, "/");
   objects_->uponSignal("InterfacesAdded")
       .onInterface(kObjectManager)
@@ -60,11 +64,6 @@ DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapte
       std::string("type='signal',sender='") + kService +
           "',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'",
       [this](sdbus::Message& message) { PropertiesChanged(message); });
-  owner_match_ = bus_.addMatch(
-      std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                  "member='NameOwnerChanged',arg0='") +
-          kService + "'",
-      [this](sdbus::Message& message) { OwnerChanged(message); });
   LoadObjects();
 }
 
@@ -156,16 +155,7 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
   if (known->second.paired && !was_paired) observer_->DevicePaired(known->second);
 }
 
-void DbusAdapterClient::OwnerChanged(sdbus::Message& message) {
-  std::string name;
-  std::string old_owner;
-  std::string new_owner;
-  try {
-    message >> name >> old_owner >> new_owner;
-  } catch (const sdbus::Error&) {
-    return;
-  }
-  if (name != kService) return;
+void DbusAdapterClient::OwnerChanged(const std::string& old_owner, const std::string& new_owner) {
   // A daemon that left took its objects along; one that arrived tells of them only when asked.
   if (!old_owner.empty()) ForgetAdapter();
   if (!new_owner.empty()) LoadObjects();

@@ -2,19 +2,17 @@
 // is the daemon's question to our agent, the program's answer decides the daemon's pairing; the
 // daemon's pairings appear in the registry where the program reads them.
 #include <gtest/gtest.h>
-#include <poll.h>
 
-#include <chrono>
 
 #include "bluez/bluez_agent.h"
 #include "bluez/bluez_bus.h"
 #include "bluez/bluez_radio.h"
 #include "bluez/dbus_adapter_client.h"
 #include "bluez/mock_bluez_daemon.h"
+#include "bluez/run_bus.h"
 #include "driver/driver_messages.h"
 #include "driver/registry_link_keys.h"
 #include "platform/temp_root.h"
-#include "platform/eventually.h"
 
 namespace vornik::bluez {
 namespace {
@@ -73,16 +71,10 @@ class BluezPairingTest : public ::testing::Test {
   // Runs the bus and the core's clock, as the driver's loop does, until `done` holds.
   template <typename Predicate>
   bool RunUntil(Predicate done) {
-    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      pollfd entry{bus_->Descriptor(), bus_->Events(), 0};
-      const int timeout = bus_->TimeoutMs();
-      ::poll(&entry, 1, timeout < 0 || timeout > 20 ? 20 : timeout);
-      bus_->Process();
+    return RunBusUntil(*bus_, [&] {
       clock_.AdvanceTo(clock_.now());
-    }
-    return true;
+      return done();
+    });
   }
 
   MockBluezDaemon daemon_;

@@ -1,14 +1,12 @@
 #include "bluez/dbus_adapter_client.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "bluez/bluez_bus.h"
 #include "bluez/mock_bluez_daemon.h"
-#include "platform/eventually.h"
+#include "bluez/run_bus.h"
 
 namespace vornik::bluez {
 namespace {
@@ -41,18 +39,9 @@ class DbusAdapterClientTest : public ::testing::Test {
     return client;
   }
 
-  // Runs the client's side of the bus, as the driver's loop does, until `done` holds.
   template <typename Predicate>
   bool RunUntil(Predicate done) {
-    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      pollfd entry{bus_->Descriptor(), bus_->Events(), 0};
-      const int timeout = bus_->TimeoutMs();
-      ::poll(&entry, 1, timeout < 0 || timeout > 50 ? 50 : timeout);
-      bus_->Process();
-    }
-    return true;
+    return RunBusUntil(*bus_, done);
   }
 
   MockBluezDaemon daemon_;
