@@ -5,8 +5,7 @@
 #include <optional>
 
 #include "bluez/bluez_bus.h"
-#include "bluez/mock_bluez_daemon.h"
-#include "bluez/run_bus.h"
+#include "bluez/mock_daemon_test.h"
 
 namespace vornik::bluez {
 namespace {
@@ -35,31 +34,23 @@ class HeldQuestions final : public AgentQuestions {
 constexpr driver::BD_ADDR kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};  // 00:0A:3A:12:34:56
 constexpr const char* kPhonePath = "/org/bluez/hci0/dev_00_0A_3A_12_34_56";
 
-class BluezAgentTest : public ::testing::Test {
+class BluezAgentTest : public MockDaemonTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
-    std::string error;
-    bus_ = BluezBus::ConnectToSystemBus(&error);
-    ASSERT_NE(bus_, nullptr) << error;
+    MockDaemonTest::SetUp();
+    if (HasFatalFailure()) return;
     daemon_.AddAdapter("hci0", "Kolvo");
     daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
     agent_ = std::make_unique<BluezAgent>(bus_->connection(), questions_);
     ASSERT_TRUE(RunUntil([&] { return agent_->registered(); }));
   }
 
-  template <typename Predicate>
-  bool RunUntil(Predicate done) {
-    return RunBusUntil(*bus_, done);
-  }
 
   bool AnswersAre(const std::vector<std::string>& expected) {
     return RunUntil([&] { return daemon_.AgentAnswers().size() >= expected.size(); }) &&
            daemon_.AgentAnswers() == expected;
   }
 
-  MockBluezDaemon daemon_;
-  std::unique_ptr<BluezBus> bus_;
   HeldQuestions questions_;
   std::unique_ptr<BluezAgent> agent_;
 };

@@ -8,8 +8,7 @@
 #include "bluez/bluez_bus.h"
 #include "bluez/bluez_radio.h"
 #include "bluez/dbus_adapter_client.h"
-#include "bluez/mock_bluez_daemon.h"
-#include "bluez/run_bus.h"
+#include "bluez/mock_daemon_test.h"
 #include "driver/driver_messages.h"
 #include "driver/registry_link_keys.h"
 #include "platform/temp_root.h"
@@ -52,13 +51,11 @@ struct PinCase {
   std::uint8_t status;
 };
 
-class BluezPairingTest : public ::testing::Test {
+class BluezPairingTest : public MockDaemonTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
-    std::string error;
-    bus_ = BluezBus::ConnectToSystemBus(&error);
-    ASSERT_NE(bus_, nullptr) << error;
+    MockDaemonTest::SetUp();
+    if (HasFatalFailure()) return;
     daemon_.AddAdapter("hci0", "Kolvo");
     phone_ = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
     adapter_ = std::make_unique<DbusAdapterClient>(bus_->connection(), "");
@@ -71,14 +68,12 @@ class BluezPairingTest : public ::testing::Test {
   // Runs the bus and the core's clock, as the driver's loop does, until `done` holds.
   template <typename Predicate>
   bool RunUntil(Predicate done) {
-    return RunBusUntil(*bus_, [&] {
+    return MockDaemonTest::RunUntil([&] {
       clock_.AdvanceTo(clock_.now());
       return done();
     });
   }
 
-  MockBluezDaemon daemon_;
-  std::unique_ptr<BluezBus> bus_;
   std::string phone_;
   driver::VirtualClock clock_;
   NoSdp sdp_;

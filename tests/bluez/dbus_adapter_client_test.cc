@@ -5,8 +5,7 @@
 #include <algorithm>
 
 #include "bluez/bluez_bus.h"
-#include "bluez/mock_bluez_daemon.h"
-#include "bluez/run_bus.h"
+#include "bluez/mock_daemon_test.h"
 
 namespace vornik::bluez {
 namespace {
@@ -24,28 +23,14 @@ class RecordingObserver final : public AdapterObserver {
   std::vector<driver::BD_ADDR> paired;
 };
 
-class DbusAdapterClientTest : public ::testing::Test {
+class DbusAdapterClientTest : public MockDaemonTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
-    std::string error;
-    bus_ = BluezBus::ConnectToSystemBus(&error);
-    ASSERT_NE(bus_, nullptr) << error;
-  }
-
   std::unique_ptr<DbusAdapterClient> MakeClient(const std::string& adapter = "") {
     auto client = std::make_unique<DbusAdapterClient>(bus_->connection(), adapter);
     client->SetObserver(observer_);
     return client;
   }
 
-  template <typename Predicate>
-  bool RunUntil(Predicate done) {
-    return RunBusUntil(*bus_, done);
-  }
-
-  MockBluezDaemon daemon_;
-  std::unique_ptr<BluezBus> bus_;
   RecordingObserver observer_;
 };
 
@@ -150,6 +135,27 @@ TEST_F(DbusAdapterClientTest, PairsThroughTheDaemon) {
   client->Pair(driver::BD_ADDR{1, 2, 3, 4, 5, 6}, [&](PairingOutcome outcome) { outcomes.push_back(outcome); });
   ASSERT_EQ(outcomes.size(), 3u);
   EXPECT_EQ(outcomes[2], PairingOutcome::kFailed);
+}
+
+TEST_F(DbusAdapterClientTest, ReportsPairingsAndForgetsRemovedDevices) {
+  const std::string adapter = daemon_.AddAdapter("hci0", "Kolvo");
+  daemon_.AddDevice("hci0", "00:20:E0:4A:11:8C", "Drucker");
+  daemon_.PairDevice("hci0", "00:20:E0:4A:11:8C");  // paired before we came
+  auto client = MakeClient();
+  const std::vector<BluezDevice> known = client->Devices();
+  ASSERT_EQ(known.size(), 1u);
+  EXPECT_TRUE(known[0].paired);
+
+  daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+  daemon_.PairDevice("hci0", "00:0A:3A:12:34:56");
+  ASSERT_TRUE(RunUntil([&] { return observer_.paired.size() == 1; }));
+  EXPECT_EQ(observer_.paired[0], kPhone);
+  EXPECT_TRUE(client->Device(kPhone)->paired);
+
+  client->RemoveDevice(kPhone);
+  ASSERT_TRUE(RunUntil([&] { return !client->Device(kPhone).has_value(); }));
+  EXPECT_EQ(client->Devices().size(), 1u);
+  EXPECT_EQ(daemon_.Calls(adapter), std::vector<std::string>{"RemoveDevice"});
 }
 
 TEST_F(DbusAdapterClientTest, ForgetsARemovedAdapterAndADaemonThatLeft) {
