@@ -67,7 +67,9 @@ class BluezRadio final : public driver::Radio,
   bool CanSend(driver::ChannelId id) const override;
   void Reset() override;
   void SetLocalName(const std::string& name) override { adapter_.SetAlias(name); }
-  void SetAccess(bool discoverable, bool connectable) override { adapter_.SetAccess(discoverable, connectable); }
+  void SetAccess(bool discoverable, bool connectable) override {
+    adapter_.SetAccess(discoverable, connectable);
+  }
 
  private:
   // AdapterObserver

@@ -209,7 +209,9 @@ void DbusAdapterClient::RemoveDevice(const driver::BD_ADDR& address) {
   }
 }
 
-void DbusAdapterClient::SetAlias(const std::string& alias) { SetAdapterProperty("Alias", sdbus::Variant(alias)); }
+void DbusAdapterClient::SetAlias(const std::string& alias) {
+  SetAdapterProperty("Alias", sdbus::Variant(alias));
+}
 
 void DbusAdapterClient::SetAccess(bool discoverable, bool connectable) {
   // Without a time limit, as the program's setting has none; the daemon ends discoverability
