@@ -52,6 +52,8 @@ BluezAgent::BluezAgent(sdbus::IConnection& bus, AgentQuestions& questions)
 }
 
 BluezAgent::~BluezAgent() {
+  // The daemon need not wait out its time-out for answers that can no longer come.
+  for (const auto& [id, fail] : open_) fail(Rejected("the driver ended"));
   if (!registered_) return;
   try {
     manager_->callMethod("UnregisterAgent")

@@ -137,6 +137,16 @@ TEST_F(BluezAgentTest, CancelEndsTheOpenQuestions) {
   EXPECT_EQ(questions_.cancelled, 1);
 }
 
+TEST_F(BluezAgentTest, AnAgentThatEndsRefusesWhatIsStillOpen) {
+  daemon_.AskPinCode(kPhonePath);
+  ASSERT_TRUE(RunUntil([&] { return questions_.typing.size() == 1; }));
+  agent_.reset();
+  EXPECT_TRUE(AnswersAre({std::string("RequestPinCode ") + kPhonePath + " error org.bluez.Error.Rejected"}));
+  questions_.typing[0].second("1234");  // reaches nobody
+  // Its unregistering may reach the daemon after the refusal.
+  EXPECT_TRUE(testing::Eventually([&] { return daemon_.DefaultAgent().second.empty(); }));
+}
+
 TEST_F(BluezAgentTest, OnlyTheDaemonIsAnswered) {
   // Another program on the bus pretends to be the daemon; the test runs its connection too.
   auto stranger = sdbus::createSystemBusConnection();
