@@ -112,6 +112,8 @@ void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& p
   facts_.alias = Get<std::string>(properties, "Alias").value_or("");
   facts_.device_class = Get<std::uint32_t>(properties, "Class").value_or(0);
   facts_.discovering = Get<bool>(properties, "Discovering").value_or(false);
+  facts_.discoverable = Get<bool>(properties, "Discoverable").value_or(false);
+  facts_.connectable = Get<bool>(properties, "Connectable").value_or(true);
 }
 
 void DbusAdapterClient::ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces) {
@@ -140,6 +142,8 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
   if (interface == kAdapterInterface && adapter_path_ == path) {
     if (const auto alias = Get<std::string>(changed, "Alias")) facts_.alias = *alias;
     if (const auto device_class = Get<std::uint32_t>(changed, "Class")) facts_.device_class = *device_class;
+    if (const auto discoverable = Get<bool>(changed, "Discoverable")) facts_.discoverable = *discoverable;
+    if (const auto connectable = Get<bool>(changed, "Connectable")) facts_.connectable = *connectable;
     if (const auto discovering = Get<bool>(changed, "Discovering")) {
       facts_.discovering = *discovering;
       if (observer_ != nullptr) observer_->DiscoveringChanged(*discovering);

@@ -46,6 +46,8 @@ TEST_F(DbusAdapterClientTest, TellsTheFactsOfTheChosenAdapter) {
   EXPECT_EQ(first->alias, "Kolvo");
   EXPECT_EQ(first->device_class, 268u);
   EXPECT_FALSE(first->discovering);
+  EXPECT_FALSE(first->discoverable);
+  EXPECT_TRUE(first->connectable);
 
   const auto second = MakeClient("hci1")->Facts();
   ASSERT_TRUE(second.has_value());
@@ -215,6 +217,11 @@ TEST_P(DbusAdapterAccessTest, VisibilityAndConnectabilityAreTheAdapters) {
   EXPECT_EQ(property("Connectable").get<bool>(), GetParam().connectable);
   EXPECT_EQ(property("Pairable").get<bool>(), GetParam().connectable);
   EXPECT_EQ(property("DiscoverableTimeout").get<std::uint32_t>(), 0u);
+  // The client hears what the adapter now is.
+  ASSERT_TRUE(RunUntil([&] {
+    return client->Facts()->discoverable == GetParam().discoverable_after &&
+           client->Facts()->connectable == GetParam().connectable;
+  }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
