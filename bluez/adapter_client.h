@@ -24,6 +24,8 @@ struct AdapterFacts {
   std::string alias;  // the name other devices see
   std::uint32_t device_class = 0;
   bool discovering = false;  // anyone's discovery, not only ours
+  bool discoverable = false;
+  bool connectable = true;  // daemons before 5.54 know no Connectable: the adapter takes connections
 };
 
 // How the daemon's pairing with a device ended.

@@ -31,16 +31,16 @@ std::optional<std::uint32_t> PasskeyOf(const std::string& typed) {
 
 }  // namespace
 
-BluezAgent::BluezAgent(sdbus::IConnection& bus, AgentQuestions& questions) : bus_(bus), questions_(questions) {
+BluezAgent::BluezAgent(sdbus::IConnection& bus, AgentQuestions& questions)
+    : bus_(bus),
+      questions_(questions),
+      owner_watch_(bus_, [this](const std::string& /*old_owner*/, const std::string& new_owner) {
+        OwnerChanged(new_owner);
+      }) {
   object_ = sdbus::createObject(bus_, kAgentPath);
   RegisterMethods();
   manager_ = sdbus::createProxy(bus_, kService, "/org/bluez");
   manager_->finishRegistration();
-  owner_match_ = bus_.addMatch(
-      std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                  "member='NameOwnerChanged',arg0='") +
-          kService + "'",
-      [this](sdbus::Message& message) { OwnerChanged(message); });
   auto names = sdbus::createProxy(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
   try {
     names->callMethod("GetNameOwner").onInterface("org.freedesktop.DBus").withArguments(std::string(kService))
@@ -52,9 +52,13 @@ BluezAgent::BluezAgent(sdbus::IConnection& bus, AgentQuestions& questions) : bus
 }
 
 BluezAgent::~BluezAgent() {
+  // The daemon need not wait out its time-out for answers that can no longer come.
+  for (const auto& [id, fail] : open_) fail(Rejected("the driver ended"));
   if (!registered_) return;
   try {
-    manager_->callMethod("UnregisterAgent").onInterface(kManagerInterface).withArguments(sdbus::ObjectPath(kAgentPath))
+    manager_->callMethod("UnregisterAgent")
+        .onInterface(kManagerInterface)
+        .withArguments(sdbus::ObjectPath(kAgentPath))
         .dontExpectReply();
   } catch (const sdbus::Error&) {
     // The daemon or the bus went away; the registration went with it.
@@ -101,20 +105,16 @@ void BluezAgent::RegisterMethods() {
   object_->registerMethod("AuthorizeService")
       .onInterface(kAgentInterface)
       .implementedAs([this](sdbus::Result<>&& result, sdbus::ObjectPath device, std::string uuid) {
-        const std::optional<driver::BD_ADDR> address = DeviceAddressOfPath(device);
-        if (!CallerIsDaemon() || !address) {
-          result.returnError(Rejected("not a question of the daemon about one of its devices"));
-          return;
-        }
-        auto shared = std::make_shared<sdbus::Result<>>(std::move(result));
-        const std::uint64_t id = Open([shared](const sdbus::Error& error) { shared->returnError(error); });
+        std::optional<Held<>> held = Hold(std::move(result), device);
+        if (!held) return;
         for (char& c : uuid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        questions_.ConnectionAsked(*address, uuid, [this, alive = std::weak_ptr<int>(lifetime_), id, shared](bool allowed) {
+        questions_.ConnectionAsked(held->address, uuid, [this, alive = std::weak_ptr<int>(lifetime_),
+                                                         id = held->id, reply = held->reply](bool allowed) {
           if (alive.expired() || open_.erase(id) == 0) return;
           if (allowed) {
-            shared->returnResults();
+            reply->returnResults();
           } else {
-            shared->returnError(Rejected("the connection was refused"));
+            reply->returnError(Rejected("the connection was refused"));
           }
         });
       });
@@ -123,7 +123,8 @@ void BluezAgent::RegisterMethods() {
       .implementedAs([](sdbus::ObjectPath /*device*/, std::string /*pin*/) {});
   object_->registerMethod("DisplayPasskey")
       .onInterface(kAgentInterface)
-      .implementedAs([](sdbus::ObjectPath /*device*/, std::uint32_t /*passkey*/, std::uint16_t /*entered*/) {});
+      .implementedAs(
+          [](sdbus::ObjectPath /*device*/, std::uint32_t /*passkey*/, std::uint16_t /*entered*/) {});
   object_->registerMethod("Cancel").onInterface(kAgentInterface).implementedAs([this] {
     if (!CallerIsDaemon()) throw Rejected("only the daemon cancels");
     Cancel();
@@ -141,30 +142,34 @@ bool BluezAgent::CallerIsDaemon() const {
   return call != nullptr && !daemon_.empty() && call->getSender() == daemon_;
 }
 
-template <typename Reply, typename... Values>
-void BluezAgent::AskTyping(sdbus::Result<Values...>&& result, const std::string& device, Reply reply) {
+template <typename... Values>
+std::optional<BluezAgent::Held<Values...>> BluezAgent::Hold(sdbus::Result<Values...>&& result,
+                                                           const std::string& device) {
   const std::optional<driver::BD_ADDR> address = DeviceAddressOfPath(device);
   if (!CallerIsDaemon() || !address) {
     result.returnError(Rejected("not a question of the daemon about one of its devices"));
-    return;
+    return std::nullopt;
   }
-  auto shared = std::make_shared<sdbus::Result<Values...>>(std::move(result));
-  const std::uint64_t id = Open([shared](const sdbus::Error& error) { shared->returnError(error); });
-  questions_.TypingAsked(*address, [this, alive = std::weak_ptr<int>(lifetime_), id, shared,
-                                    reply = std::move(reply)](const std::optional<std::string>& typed) {
-    if (alive.expired() || open_.erase(id) == 0) return;
-    if (!typed) {
-      shared->returnError(Rejected("refused"));
-    } else if (!reply(*shared, *typed)) {
-      shared->returnError(Rejected("the typed answer does not fit the question"));
-    }
-  });
+  auto reply = std::make_shared<sdbus::Result<Values...>>(std::move(result));
+  const std::uint64_t id = ++next_question_;
+  open_.emplace(id, [reply](const sdbus::Error& error) { reply->returnError(error); });
+  return Held<Values...>{*address, std::move(reply), id};
 }
 
-std::uint64_t BluezAgent::Open(OpenQuestion fail) {
-  const std::uint64_t id = ++next_question_;
-  open_.emplace(id, std::move(fail));
-  return id;
+template <typename Reply, typename... Values>
+void BluezAgent::AskTyping(sdbus::Result<Values...>&& result, const std::string& device, Reply reply) {
+  std::optional<Held<Values...>> held = Hold(std::move(result), device);
+  if (!held) return;
+  questions_.TypingAsked(held->address, [this, alive = std::weak_ptr<int>(lifetime_), id = held->id,
+                                         answer = held->reply, reply = std::move(reply)](
+                                            const std::optional<std::string>& typed) {
+    if (alive.expired() || open_.erase(id) == 0) return;
+    if (!typed) {
+      answer->returnError(Rejected("refused"));
+    } else if (!reply(*answer, *typed)) {
+      answer->returnError(Rejected("the typed answer does not fit the question"));
+    }
+  });
 }
 
 void BluezAgent::Cancel() {
@@ -183,7 +188,8 @@ void BluezAgent::Register() {
         .withArguments(sdbus::ObjectPath(kAgentPath), std::string(kCapability))
         .uponReplyInvoke([this, alive](const sdbus::Error* error) {
           // A daemon that still knows us from before its restart answers AlreadyExists.
-          if (alive.expired() || (error != nullptr && error->getName() != "org.bluez.Error.AlreadyExists")) return;
+          const bool refused = error != nullptr && error->getName() != "org.bluez.Error.AlreadyExists";
+          if (alive.expired() || refused) return;
           try {
             manager_->callMethodAsync("RequestDefaultAgent")
                 .onInterface(kManagerInterface)
@@ -200,16 +206,7 @@ void BluezAgent::Register() {
   }
 }
 
-void BluezAgent::OwnerChanged(sdbus::Message& message) {
-  std::string name;
-  std::string old_owner;
-  std::string new_owner;
-  try {
-    message >> name >> old_owner >> new_owner;
-  } catch (const sdbus::Error&) {
-    return;
-  }
-  if (name != kService) return;
+void BluezAgent::OwnerChanged(const std::string& new_owner) {
   // Questions of a daemon that left can no longer be answered.
   Cancel();
   daemon_ = new_owner;

@@ -6,9 +6,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bluez/agent_questions.h"
+#include "bluez/daemon_owner_watch.h"
 
 namespace vornik::bluez {
 
@@ -44,22 +46,31 @@ class BluezAgent {
 
   void RegisterMethods();
   void Register();
-  void OwnerChanged(sdbus::Message& message);
+  void OwnerChanged(const std::string& new_owner);
   // Whether the call being handled comes from the daemon we registered with.
   bool CallerIsDaemon() const;
+  // A question of the daemon about one of its devices, kept open until answered.
+  template <typename... Values>
+  struct Held {
+    driver::BD_ADDR address;
+    std::shared_ptr<sdbus::Result<Values...>> reply;
+    std::uint64_t id;  // its key among the open questions
+  };
+  // Keeps the question open; none, with the question refused, when it does not come from the
+  // daemon or names no device.
+  template <typename... Values>
+  std::optional<Held<Values...>> Hold(sdbus::Result<Values...>&& result, const std::string& device);
   // Asks the driver to type for `device`; `reply` turns the typed text into the daemon's answer
   // and returns false when it does not fit.
   template <typename Reply, typename... Values>
   void AskTyping(sdbus::Result<Values...>&& result, const std::string& device, Reply reply);
-  // Keeps `fail` until the question is answered; the key to forget it by.
-  std::uint64_t Open(OpenQuestion fail);
   void Cancel();
 
   sdbus::IConnection& bus_;
   AgentQuestions& questions_;
+  DaemonOwnerWatch owner_watch_;
   std::unique_ptr<sdbus::IObject> object_;
   std::unique_ptr<sdbus::IProxy> manager_;
-  sdbus::Slot owner_match_;
   std::string daemon_;  // the unique name of the daemon that we registered with
   bool registered_ = false;
   std::map<std::uint64_t, OpenQuestion> open_;

@@ -247,22 +247,24 @@ driver::ChannelId BluezRadio::OpenChannel(const driver::ChannelRequest& request)
   return id;
 }
 
-void BluezRadio::AcceptChannel(driver::ChannelId id) {
+std::optional<AgentQuestions::Verdict> BluezRadio::TakeVerdict(driver::ChannelId id) {
   const auto asked = authorizing_.find(id);
-  if (asked == authorizing_.end()) return;
-  const Verdict verdict = std::move(asked->second);
+  if (asked == authorizing_.end()) return std::nullopt;
+  Verdict verdict = std::move(asked->second);
   authorizing_.erase(asked);
-  verdict(true);
+  return verdict;
+}
+
+void BluezRadio::AcceptChannel(driver::ChannelId id) {
+  const std::optional<Verdict> verdict = TakeVerdict(id);
+  if (!verdict) return;
+  (*verdict)(true);
   // The connection itself would come through the daemon's profiles, which are not built yet.
   Soon([this, id] { channels_->ChannelEnded(id, driver::ChannelEnd::kClosed, 0); });
 }
 
 void BluezRadio::CloseChannel(driver::ChannelId id) {
-  const auto asked = authorizing_.find(id);
-  if (asked == authorizing_.end()) return;
-  const Verdict verdict = std::move(asked->second);
-  authorizing_.erase(asked);
-  verdict(false);
+  if (const std::optional<Verdict> verdict = TakeVerdict(id)) (*verdict)(false);
 }
 
 void BluezRadio::Send(driver::ChannelId /*id*/, std::span<const std::uint8_t> /*bytes*/) {

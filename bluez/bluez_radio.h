@@ -68,7 +68,9 @@ class BluezRadio final : public driver::Radio,
   bool CanSend(driver::ChannelId id) const override;
   void Reset() override;
   void SetLocalName(const std::string& name) override { adapter_.SetAlias(name); }
-  void SetAccess(bool discoverable, bool connectable) override { adapter_.SetAccess(discoverable, connectable); }
+  void SetAccess(bool discoverable, bool connectable) override {
+    adapter_.SetAccess(discoverable, connectable);
+  }
 
  private:
   // AdapterObserver
@@ -89,6 +91,8 @@ class BluezRadio final : public driver::Radio,
   // Tells the core how a pairing that the remote device began ended.
   void EndRemotePairing(const driver::BD_ADDR& address, std::uint8_t status);
   std::string NameOf(const driver::BD_ADDR& address) const;
+  // The daemon's question about connection `id`, which is then no longer open.
+  std::optional<Verdict> TakeVerdict(driver::ChannelId id);
   void EndQuery(driver::ServiceAnswer answer);
   // Runs `task` on the core's thread once the current call has returned.
   driver::VirtualTimers::Id Soon(std::function<void()> task);

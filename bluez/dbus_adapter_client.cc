@@ -43,7 +43,11 @@ void Update(BluezDevice& device, const std::map<std::string, sdbus::Variant>& pr
 }  // namespace
 
 DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapter_name)
-    : bus_(bus), adapter_name_(std::move(adapter_name)) {
+    : bus_(bus),
+      adapter_name_(std::move(adapter_name)),
+      owner_watch_(bus_, [this](const std::string& old_owner, const std::string& new_owner) {
+        OwnerChanged(old_owner, new_owner);
+      }) {
   objects_ = sdbus::createProxy(bus_, kService, "/");
   objects_->uponSignal("InterfacesAdded")
       .onInterface(kObjectManager)
@@ -60,11 +64,6 @@ DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapte
       std::string("type='signal',sender='") + kService +
           "',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'",
       [this](sdbus::Message& message) { PropertiesChanged(message); });
-  owner_match_ = bus_.addMatch(
-      std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                  "member='NameOwnerChanged',arg0='") +
-          kService + "'",
-      [this](sdbus::Message& message) { OwnerChanged(message); });
   LoadObjects();
 }
 
@@ -113,6 +112,8 @@ void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& p
   facts_.alias = Get<std::string>(properties, "Alias").value_or("");
   facts_.device_class = Get<std::uint32_t>(properties, "Class").value_or(0);
   facts_.discovering = Get<bool>(properties, "Discovering").value_or(false);
+  facts_.discoverable = Get<bool>(properties, "Discoverable").value_or(false);
+  facts_.connectable = Get<bool>(properties, "Connectable").value_or(true);
 }
 
 void DbusAdapterClient::ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces) {
@@ -141,6 +142,8 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
   if (interface == kAdapterInterface && adapter_path_ == path) {
     if (const auto alias = Get<std::string>(changed, "Alias")) facts_.alias = *alias;
     if (const auto device_class = Get<std::uint32_t>(changed, "Class")) facts_.device_class = *device_class;
+    if (const auto discoverable = Get<bool>(changed, "Discoverable")) facts_.discoverable = *discoverable;
+    if (const auto connectable = Get<bool>(changed, "Connectable")) facts_.connectable = *connectable;
     if (const auto discovering = Get<bool>(changed, "Discovering")) {
       facts_.discovering = *discovering;
       if (observer_ != nullptr) observer_->DiscoveringChanged(*discovering);
@@ -156,16 +159,7 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
   if (known->second.paired && !was_paired) observer_->DevicePaired(known->second);
 }
 
-void DbusAdapterClient::OwnerChanged(sdbus::Message& message) {
-  std::string name;
-  std::string old_owner;
-  std::string new_owner;
-  try {
-    message >> name >> old_owner >> new_owner;
-  } catch (const sdbus::Error&) {
-    return;
-  }
-  if (name != kService) return;
+void DbusAdapterClient::OwnerChanged(const std::string& old_owner, const std::string& new_owner) {
   // A daemon that left took its objects along; one that arrived tells of them only when asked.
   if (!old_owner.empty()) ForgetAdapter();
   if (!new_owner.empty()) LoadObjects();
@@ -219,7 +213,9 @@ void DbusAdapterClient::RemoveDevice(const driver::BD_ADDR& address) {
   }
 }
 
-void DbusAdapterClient::SetAlias(const std::string& alias) { SetAdapterProperty("Alias", sdbus::Variant(alias)); }
+void DbusAdapterClient::SetAlias(const std::string& alias) {
+  SetAdapterProperty("Alias", sdbus::Variant(alias));
+}
 
 void DbusAdapterClient::SetAccess(bool discoverable, bool connectable) {
   // Without a time limit, as the program's setting has none; the daemon ends discoverability

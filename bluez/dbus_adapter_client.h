@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bluez/adapter_client.h"
+#include "bluez/daemon_owner_watch.h"
 
 namespace vornik::bluez {
 
@@ -42,7 +43,7 @@ class DbusAdapterClient final : public AdapterClient {
   void ObjectAdded(const std::string& path, const Interfaces& interfaces);
   void ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces);
   void PropertiesChanged(sdbus::Message& message);
-  void OwnerChanged(sdbus::Message& message);
+  void OwnerChanged(const std::string& old_owner, const std::string& new_owner);
   void ForgetAdapter();
   void TakeAdapter(const std::string& path, const Properties& properties);
   bool IsOurDevice(const std::string& path) const;
@@ -51,10 +52,10 @@ class DbusAdapterClient final : public AdapterClient {
 
   sdbus::IConnection& bus_;
   std::string adapter_name_;
+  DaemonOwnerWatch owner_watch_;
   std::unique_ptr<sdbus::IProxy> objects_;
   std::unique_ptr<sdbus::IProxy> adapter_;
   sdbus::Slot properties_match_;
-  sdbus::Slot owner_match_;
   std::optional<std::string> adapter_path_;
   AdapterFacts facts_;
   std::map<std::string, BluezDevice> devices_;  // by object path

@@ -1,14 +1,11 @@
 #include "bluez/bluez_agent.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
-#include <chrono>
 #include <optional>
 
 #include "bluez/bluez_bus.h"
-#include "bluez/mock_bluez_daemon.h"
-#include "platform/eventually.h"
+#include "bluez/mock_daemon_test.h"
 
 namespace vornik::bluez {
 namespace {
@@ -37,40 +34,23 @@ class HeldQuestions final : public AgentQuestions {
 constexpr driver::BD_ADDR kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};  // 00:0A:3A:12:34:56
 constexpr const char* kPhonePath = "/org/bluez/hci0/dev_00_0A_3A_12_34_56";
 
-class BluezAgentTest : public ::testing::Test {
+class BluezAgentTest : public MockDaemonTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
-    std::string error;
-    bus_ = BluezBus::ConnectToSystemBus(&error);
-    ASSERT_NE(bus_, nullptr) << error;
+    MockDaemonTest::SetUp();
+    if (HasFatalFailure()) return;
     daemon_.AddAdapter("hci0", "Kolvo");
     daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
     agent_ = std::make_unique<BluezAgent>(bus_->connection(), questions_);
     ASSERT_TRUE(RunUntil([&] { return agent_->registered(); }));
   }
 
-  // Runs the agent's side of the bus, as the driver's loop does, until `done` holds.
-  template <typename Predicate>
-  bool RunUntil(Predicate done) {
-    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      pollfd entry{bus_->Descriptor(), bus_->Events(), 0};
-      const int timeout = bus_->TimeoutMs();
-      ::poll(&entry, 1, timeout < 0 || timeout > 50 ? 50 : timeout);
-      bus_->Process();
-    }
-    return true;
-  }
 
   bool AnswersAre(const std::vector<std::string>& expected) {
     return RunUntil([&] { return daemon_.AgentAnswers().size() >= expected.size(); }) &&
            daemon_.AgentAnswers() == expected;
   }
 
-  MockBluezDaemon daemon_;
-  std::unique_ptr<BluezBus> bus_;
   HeldQuestions questions_;
   std::unique_ptr<BluezAgent> agent_;
 };
@@ -155,6 +135,16 @@ TEST_F(BluezAgentTest, CancelEndsTheOpenQuestions) {
   daemon_.TellAgent("Cancel");  // nothing open: the driver is not told again
   EXPECT_TRUE(RunUntil([&] { return daemon_.AgentAnswers().size() == 3; }));
   EXPECT_EQ(questions_.cancelled, 1);
+}
+
+TEST_F(BluezAgentTest, AnAgentThatEndsRefusesWhatIsStillOpen) {
+  daemon_.AskPinCode(kPhonePath);
+  ASSERT_TRUE(RunUntil([&] { return questions_.typing.size() == 1; }));
+  agent_.reset();
+  EXPECT_TRUE(AnswersAre({std::string("RequestPinCode ") + kPhonePath + " error org.bluez.Error.Rejected"}));
+  questions_.typing[0].second("1234");  // reaches nobody
+  // Its unregistering may reach the daemon after the refusal.
+  EXPECT_TRUE(testing::Eventually([&] { return daemon_.DefaultAgent().second.empty(); }));
 }
 
 TEST_F(BluezAgentTest, OnlyTheDaemonIsAnswered) {

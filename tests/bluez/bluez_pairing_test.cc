@@ -2,19 +2,16 @@
 // is the daemon's question to our agent, the program's answer decides the daemon's pairing; the
 // daemon's pairings appear in the registry where the program reads them.
 #include <gtest/gtest.h>
-#include <poll.h>
 
-#include <chrono>
 
 #include "bluez/bluez_agent.h"
 #include "bluez/bluez_bus.h"
 #include "bluez/bluez_radio.h"
 #include "bluez/dbus_adapter_client.h"
-#include "bluez/mock_bluez_daemon.h"
+#include "bluez/mock_daemon_test.h"
 #include "driver/driver_messages.h"
 #include "driver/registry_link_keys.h"
 #include "platform/temp_root.h"
-#include "platform/eventually.h"
 
 namespace vornik::bluez {
 namespace {
@@ -55,13 +52,11 @@ struct PinCase {
   std::uint8_t status;
 };
 
-class BluezPairingTest : public ::testing::Test {
+class BluezPairingTest : public MockDaemonTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
-    std::string error;
-    bus_ = BluezBus::ConnectToSystemBus(&error);
-    ASSERT_NE(bus_, nullptr) << error;
+    MockDaemonTest::SetUp();
+    if (HasFatalFailure()) return;
     daemon_.AddAdapter("hci0", "Kolvo");
     phone_ = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
     adapter_ = std::make_unique<DbusAdapterClient>(bus_->connection(), "");
@@ -74,20 +69,12 @@ class BluezPairingTest : public ::testing::Test {
   // Runs the bus and the core's clock, as the driver's loop does, until `done` holds.
   template <typename Predicate>
   bool RunUntil(Predicate done) {
-    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      pollfd entry{bus_->Descriptor(), bus_->Events(), 0};
-      const int timeout = bus_->TimeoutMs();
-      ::poll(&entry, 1, timeout < 0 || timeout > 20 ? 20 : timeout);
-      bus_->Process();
+    return MockDaemonTest::RunUntil([&] {
       clock_.AdvanceTo(clock_.now());
-    }
-    return true;
+      return done();
+    });
   }
 
-  MockBluezDaemon daemon_;
-  std::unique_ptr<BluezBus> bus_;
   std::string phone_;
   driver::VirtualClock clock_;
   NoSdp sdp_;

@@ -1,14 +1,11 @@
 #include "bluez/dbus_adapter_client.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "bluez/bluez_bus.h"
-#include "bluez/mock_bluez_daemon.h"
-#include "platform/eventually.h"
+#include "bluez/mock_daemon_test.h"
 
 namespace vornik::bluez {
 namespace {
@@ -26,37 +23,14 @@ class RecordingObserver final : public AdapterObserver {
   std::vector<driver::BD_ADDR> paired;
 };
 
-class DbusAdapterClientTest : public ::testing::Test {
+class DbusAdapterClientTest : public MockDaemonTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
-    std::string error;
-    bus_ = BluezBus::ConnectToSystemBus(&error);
-    ASSERT_NE(bus_, nullptr) << error;
-  }
-
   std::unique_ptr<DbusAdapterClient> MakeClient(const std::string& adapter = "") {
     auto client = std::make_unique<DbusAdapterClient>(bus_->connection(), adapter);
     client->SetObserver(observer_);
     return client;
   }
 
-  // Runs the client's side of the bus, as the driver's loop does, until `done` holds.
-  template <typename Predicate>
-  bool RunUntil(Predicate done) {
-    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      pollfd entry{bus_->Descriptor(), bus_->Events(), 0};
-      const int timeout = bus_->TimeoutMs();
-      ::poll(&entry, 1, timeout < 0 || timeout > 50 ? 50 : timeout);
-      bus_->Process();
-    }
-    return true;
-  }
-
-  MockBluezDaemon daemon_;
-  std::unique_ptr<BluezBus> bus_;
   RecordingObserver observer_;
 };
 
@@ -72,6 +46,8 @@ TEST_F(DbusAdapterClientTest, TellsTheFactsOfTheChosenAdapter) {
   EXPECT_EQ(first->alias, "Kolvo");
   EXPECT_EQ(first->device_class, 268u);
   EXPECT_FALSE(first->discovering);
+  EXPECT_FALSE(first->discoverable);
+  EXPECT_TRUE(first->connectable);
 
   const auto second = MakeClient("hci1")->Facts();
   ASSERT_TRUE(second.has_value());
@@ -163,6 +139,27 @@ TEST_F(DbusAdapterClientTest, PairsThroughTheDaemon) {
   EXPECT_EQ(outcomes[2], PairingOutcome::kFailed);
 }
 
+TEST_F(DbusAdapterClientTest, ReportsPairingsAndForgetsRemovedDevices) {
+  const std::string adapter = daemon_.AddAdapter("hci0", "Kolvo");
+  daemon_.AddDevice("hci0", "00:20:E0:4A:11:8C", "Drucker");
+  daemon_.PairDevice("hci0", "00:20:E0:4A:11:8C");  // paired before we came
+  auto client = MakeClient();
+  const std::vector<BluezDevice> known = client->Devices();
+  ASSERT_EQ(known.size(), 1u);
+  EXPECT_TRUE(known[0].paired);
+
+  daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+  daemon_.PairDevice("hci0", "00:0A:3A:12:34:56");
+  ASSERT_TRUE(RunUntil([&] { return observer_.paired.size() == 1; }));
+  EXPECT_EQ(observer_.paired[0], kPhone);
+  EXPECT_TRUE(client->Device(kPhone)->paired);
+
+  client->RemoveDevice(kPhone);
+  ASSERT_TRUE(RunUntil([&] { return !client->Device(kPhone).has_value(); }));
+  EXPECT_EQ(client->Devices().size(), 1u);
+  EXPECT_EQ(daemon_.Calls(adapter), std::vector<std::string>{"RemoveDevice"});
+}
+
 TEST_F(DbusAdapterClientTest, ForgetsARemovedAdapterAndADaemonThatLeft) {
   daemon_.AddAdapter("hci0", "Kolvo");
   daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
@@ -220,6 +217,11 @@ TEST_P(DbusAdapterAccessTest, VisibilityAndConnectabilityAreTheAdapters) {
   EXPECT_EQ(property("Connectable").get<bool>(), GetParam().connectable);
   EXPECT_EQ(property("Pairable").get<bool>(), GetParam().connectable);
   EXPECT_EQ(property("DiscoverableTimeout").get<std::uint32_t>(), 0u);
+  // The client hears what the adapter now is.
+  ASSERT_TRUE(RunUntil([&] {
+    return client->Facts()->discoverable == GetParam().discoverable_after &&
+           client->Facts()->connectable == GetParam().connectable;
+  }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
