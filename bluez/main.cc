@@ -12,6 +12,7 @@
 #include "bluez/bluez_bus.h"
 #include "bluez/bluez_driver.h"
 #include "bluez/dbus_adapter_client.h"
+#include "driver/driver_context.h"
 #include "driver/driver_settings.h"
 #include "driver/driver_shell.h"
 #include "driver/stop_signals.h"
@@ -90,10 +91,13 @@ bool DaemonRuns(sdbus::IConnection& bus) {
   return owned;
 }
 
-// The adapter's own facts as the driver starts with them.
+// The adapter's own facts as the driver starts with them, so that the program shows the adapter
+// as it is.
 driver::DriverSettings SettingsOf(const AdapterFacts& facts) {
   driver::DriverSettings settings;
   settings.name = facts.alias;
+  if (!facts.discoverable) settings.security_mode |= driver::kModeNotDiscoverable;
+  if (!facts.connectable) settings.security_mode |= driver::kModeNotConnectable;
   settings.class_of_device = {static_cast<std::uint8_t>(facts.device_class),
                               static_cast<std::uint8_t>(facts.device_class >> 8),
                               static_cast<std::uint8_t>(facts.device_class >> 16)};
