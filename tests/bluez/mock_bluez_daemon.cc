@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kMockInterface = "org.bluez.Mock";
 constexpr const char* kObjectMockInterface = "org.freedesktop.DBus.Mock";
+constexpr const char* kProfileMockInterface = "org.bluez.ProfileMock";
 
 bool Spawn(const std::vector<std::string>& argv, pid_t* pid) {
   return SpawnProcess(argv, pid) == kErrorSuccess;
@@ -54,7 +55,13 @@ bool MockBluezDaemon::StartDaemon() {
   if (!Spawn({DEBIAN_PYTHON, "-m", "dbusmock", "--system", "--template", "bluez5", "--logfile",
               (root_.path() / "daemon.log").string()},
              &daemon_pid_)) return false;
-  return DaemonOwnsName(true);
+  if (!DaemonOwnsName(true)) return false;
+  // The profile manager that calls back, on top of the template's.
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("AddTemplate")
+      .onInterface(kObjectMockInterface)
+      .withArguments(std::string(MOCK_PROFILES_TEMPLATE), std::map<std::string, sdbus::Variant>{});
+  return true;
 }
 
 bool MockBluezDaemon::StopDaemon() {
@@ -115,6 +122,46 @@ std::vector<std::string> MockBluezDaemon::Calls(const std::string& path) {
   std::vector<std::string> names;
   for (const auto& call : calls) names.push_back(std::get<1>(call));
   return names;
+}
+
+void MockBluezDaemon::SetDeviceUuids(const std::string& device_path, const std::vector<std::string>& uuids) {
+  UpdateProperties(device_path, "org.bluez.Device1", {{"UUIDs", sdbus::Variant(uuids)}});
+}
+
+std::vector<MockBluezDaemon::Registration> MockBluezDaemon::Registrations() {
+  std::vector<sdbus::Struct<std::string, std::string, std::map<std::string, sdbus::Variant>>> found;
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("Registrations").onInterface(kProfileMockInterface).storeResultsTo(found);
+  std::vector<Registration> registrations;
+  for (const auto& entry : found) {
+    registrations.push_back({std::get<0>(entry), std::get<1>(entry), std::get<2>(entry)});
+  }
+  return registrations;
+}
+
+UniqueFd MockBluezDaemon::TakeRemoteEnd(const std::string& device_path, const std::string& uuid) {
+  sdbus::UnixFd end;
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("TakeRemoteEnd").onInterface(kProfileMockInterface).withArguments(device_path, uuid).storeResultsTo(end);
+  return UniqueFd(end.release());
+}
+
+UniqueFd MockBluezDaemon::IncomingConnection(const std::string& device_path, const std::string& uuid) {
+  sdbus::UnixFd end;
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("IncomingConnection").onInterface(kProfileMockInterface).withArguments(device_path, uuid).storeResultsTo(end);
+  return UniqueFd(end.release());
+}
+
+void MockBluezDaemon::RequestDisconnection(const std::string& device_path, const std::string& uuid) {
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("RequestDisconnection").onInterface(kProfileMockInterface).withArguments(device_path, uuid);
+}
+
+void MockBluezDaemon::FailNextConnect(const std::string& device_path, const std::string& error_name,
+                                      const std::string& message) {
+  sdbus::createProxy(*control_, "org.bluez", "/")
+      ->callMethod("FailNextConnect").onInterface(kProfileMockInterface).withArguments(device_path, error_name, message);
 }
 
 }  // namespace vornik::bluez

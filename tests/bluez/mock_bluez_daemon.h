@@ -3,17 +3,21 @@
 #include <sdbus-c++/sdbus-c++.h>
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/temp_root.h"
+#include "platform/unique_fd.h"
 
 namespace vornik::bluez {
 
 // A private bus of the test's own (dbus-daemon in a temporary folder, announced to this process
 // and its children as the system bus) with python3-dbusmock playing the Bluetooth daemon from its
-// bluez5 template. The test steers the daemon through the template's org.bluez.Mock methods and
-// the mock's own org.freedesktop.DBus.Mock interface, on a connection of its own.
+// bluez5 template and the profile manager of tests/bluez/mock_profiles.py. The test steers the
+// daemon through the templates' org.bluez.Mock and org.bluez.ProfileMock methods and the mock's own
+// org.freedesktop.DBus.Mock interface, on a connection of its own.
 class MockBluezDaemon {
  public:
   MockBluezDaemon();
@@ -44,6 +48,25 @@ class MockBluezDaemon {
   sdbus::Variant Property(const std::string& path, const std::string& interface, const std::string& name);
   // The calls the mock recorded for an object, in its own log form ("StartDiscovery" …).
   std::vector<std::string> Calls(const std::string& path);
+
+  // The services the daemon has learnt the device offers ("00001101-0000-1000-8000-00805f9b34fb" …);
+  // ConnectProfile reaches only these.
+  void SetDeviceUuids(const std::string& device_path, const std::vector<std::string>& uuids);
+  // A profile registered with the daemon's profile manager.
+  struct Registration {
+    std::string path;
+    std::string uuid;
+    std::map<std::string, sdbus::Variant> options;
+  };
+  std::vector<Registration> Registrations();
+  // The remote device's end of the last connection that ConnectProfile made to `uuid`.
+  UniqueFd TakeRemoteEnd(const std::string& device_path, const std::string& uuid);
+  // The device connects to the server-role profile of `uuid`; the device's end of the connection.
+  UniqueFd IncomingConnection(const std::string& device_path, const std::string& uuid);
+  // The daemon asks the profile of `uuid` to let go of its connection to the device.
+  void RequestDisconnection(const std::string& device_path, const std::string& uuid);
+  // The next ConnectProfile of the device fails with this D-Bus error.
+  void FailNextConnect(const std::string& device_path, const std::string& error_name, const std::string& message);
 
  private:
   bool DaemonOwnsName(bool owned);
