@@ -7,8 +7,12 @@
 
 namespace vornik::bluez {
 
-BluezRadio::BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp)
-    : clock_(clock), adapter_(adapter), sdp_(sdp) {
+BluezRadio::BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp,
+                       ProfileClient& profiles)
+    : clock_(clock),
+      adapter_(adapter),
+      sdp_(sdp),
+      channels_(clock, profiles, [this](const driver::BD_ADDR& address) { Pair(address); }) {
   local_.revision = kBluezRevision;
   adapter_.SetObserver(*this);
 }
@@ -19,16 +23,6 @@ const driver::LocalRadio& BluezRadio::Local() const {
   // The daemon's adapter may come and go; the core asks for its facts when it needs them.
   local_.address = adapter_.Facts() ? adapter_.Facts()->address : driver::BD_ADDR{};
   return local_;
-}
-
-driver::VirtualTimers::Id BluezRadio::Soon(std::function<void()> task) {
-  auto id = std::make_shared<driver::VirtualTimers::Id>();
-  *id = clock_.After(0, [this, id, task = std::move(task)] {
-    pending_.erase(*id);
-    task();
-  });
-  pending_.insert(*id);
-  return *id;
 }
 
 void BluezRadio::StartInquiry(driver::VirtualMs duration) {
@@ -63,8 +57,9 @@ void BluezRadio::DeviceSeen(const BluezDevice& device) {
   discovery_->DevicesFound(batch);
 }
 
-void BluezRadio::DeviceRemoved(const driver::BD_ADDR& /*address*/) {
-  // The program ages devices that no inquiry finds any more; nothing to tell.
+void BluezRadio::DeviceRemoved(const driver::BD_ADDR& address) {
+  // The program ages devices that no inquiry finds any more; only their channels end.
+  channels_.DeviceGone(address);
 }
 
 void BluezRadio::DiscoveringChanged(bool /*discovering*/) {
@@ -140,6 +135,7 @@ void BluezRadio::Pair(const driver::BD_ADDR& address) {
       const std::optional<BluezDevice> device = adapter_.Device(address);
       pairing_->PairingEnded(address, status, driver::LinkKey{},
                              device && device->name ? *device->name : "");
+      channels_.PairingEnded(address, status);
     });
   });
 }
@@ -149,36 +145,26 @@ void BluezRadio::AnswerPin(const driver::BD_ADDR& /*address*/, const std::option
 }
 
 driver::ChannelId BluezRadio::OpenChannel(const driver::ChannelRequest& request) {
-  const driver::ChannelId id = next_channel_++;
-  const std::uint16_t refusal =
-      request.target.psm == driver::kRfcommPsm ? driver::kRfcommRefused : driver::kL2capRefused;
-  Soon([this, id, refusal] {
-    if (channels_ != nullptr) channels_->ChannelEnded(id, driver::ChannelEnd::kFailed, refusal);
-  });
-  return id;
+  return channels_.Open(request);
 }
 
-void BluezRadio::AcceptChannel(driver::ChannelId /*id*/) {
-  // No channel of this radio ever comes in.
-}
+void BluezRadio::AcceptChannel(driver::ChannelId id) { channels_.Accept(id); }
 
-void BluezRadio::CloseChannel(driver::ChannelId /*id*/) {
-  // Every channel of this radio has ended, or ends unanswered with Reset.
-}
+void BluezRadio::CloseChannel(driver::ChannelId id) { channels_.Close(id); }
 
-void BluezRadio::Send(driver::ChannelId /*id*/, std::span<const std::uint8_t> /*bytes*/) {
-  // No channel of this radio ever stands.
-}
+void BluezRadio::Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) { channels_.Send(id, bytes); }
 
-bool BluezRadio::CanSend(driver::ChannelId /*id*/) const { return false; }
+bool BluezRadio::CanSend(driver::ChannelId id) const { return channels_.CanSend(id); }
+
+void BluezRadio::OfferServices(std::span<const driver::OfferedService> services) { channels_.Offer(services); }
 
 void BluezRadio::Reset() {
   StopInquiry();
-  for (const driver::VirtualTimers::Id id : pending_) clock_.timers().Cancel(id);
-  pending_.clear();
+  later_.CancelAll();
   pairing_with_.clear();
   query_.reset();
   closing_.reset();
+  channels_.Reset();
 }
 
 }  // namespace vornik::bluez

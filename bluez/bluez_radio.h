@@ -6,6 +6,9 @@
 #include <set>
 
 #include "bluez/adapter_client.h"
+#include "bluez/later_tasks.h"
+#include "bluez/profile_channels.h"
+#include "bluez/profile_client.h"
 #include "bluez/sdp_query.h"
 #include "bluez/sdp_transport.h"
 #include "driver/virtual_clock.h"
@@ -20,21 +23,23 @@ namespace vornik::bluez {
 //   inquiry's length; each device the daemon adds or hears again meanwhile is found once;
 // - a name is the one the daemon holds for the device (page time-out when it holds none);
 // - a service query reads the device's records with our own SDP client over the transport;
-// - pairing is the daemon's; the link key stays with it, the core gets 16 zero bytes in its place.
-// The daemon's PIN questions (our agent) and channels through its profiles are not built yet: a
-// pairing that needs a PIN fails, every channel ends as refused by the remote side.
+// - pairing is the daemon's; the link key stays with it, the core gets 16 zero bytes in its place;
+// - channels go through the daemon's profiles (ProfileChannels), their sockets run by the driver's
+//   poll() loop through channel_sockets().
+// The daemon's PIN questions (our agent) are not built yet: a pairing that needs a PIN fails.
 // Single-threaded: the core's thread also runs the bus.
 class BluezRadio final : public driver::Radio, private AdapterObserver, private SdpTransportListener {
  public:
   // Everything passed in outlives the radio.
-  BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp);
+  BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp,
+             ProfileClient& profiles);
   ~BluezRadio() override;
 
   const driver::LocalRadio& Local() const override;
   void Attach(driver::DiscoveryListener& listener) override { discovery_ = &listener; }
   void Attach(driver::ServiceListener& listener) override { services_ = &listener; }
   void Attach(driver::PairingListener& listener) override { pairing_ = &listener; }
-  void Attach(driver::ChannelListener& listener) override { channels_ = &listener; }
+  void Attach(driver::ChannelListener& listener) override { channels_.Attach(listener); }
   void StartInquiry(driver::VirtualMs duration) override;
   void CancelInquiry() override;
   void RequestName(const driver::BD_ADDR& address) override;
@@ -46,7 +51,11 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   void CloseChannel(driver::ChannelId id) override;
   void Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) override;
   bool CanSend(driver::ChannelId id) const override;
+  void OfferServices(std::span<const driver::OfferedService> services) override;
   void Reset() override;
+
+  // The channels' sockets, for the driver's poll() loop.
+  PollSource& channel_sockets() { return channels_; }
 
  private:
   // AdapterObserver
@@ -61,7 +70,7 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   void StopInquiry();
   void EndQuery(driver::ServiceAnswer answer);
   // Runs `task` on the core's thread once the current call has returned.
-  driver::VirtualTimers::Id Soon(std::function<void()> task);
+  void Soon(std::function<void()> task) { later_.Post(std::move(task)); }
 
   driver::VirtualClock& clock_;
   AdapterClient& adapter_;
@@ -70,12 +79,10 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   driver::DiscoveryListener* discovery_ = nullptr;
   driver::ServiceListener* services_ = nullptr;
   driver::PairingListener* pairing_ = nullptr;
-  driver::ChannelListener* channels_ = nullptr;
-  driver::ChannelId next_channel_ = 1;
 
   std::optional<driver::VirtualTimers::Id> inquiry_end_;  // while our inquiry runs
   std::set<driver::BD_ADDR> found_;                       // found by the running inquiry
-  std::set<driver::VirtualTimers::Id> pending_;           // names and pairings to answer
+  LaterTasks later_{clock_};                              // names and pairings to answer
   std::set<driver::BD_ADDR> pairing_with_;                // pairings the daemon runs
 
   struct Query {
@@ -88,6 +95,7 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   std::optional<Query> query_;
   // A transport ends after the call it made to us has returned, never inside it.
   std::unique_ptr<SdpTransport> closing_;
+  ProfileChannels channels_;
 };
 
 // The revision text the radio reports.

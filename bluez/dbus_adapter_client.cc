@@ -193,6 +193,19 @@ std::optional<BluezDevice> DbusAdapterClient::Device(const driver::BD_ADDR& addr
   return std::nullopt;
 }
 
+std::optional<std::string> DbusAdapterClient::DevicePath(const driver::BD_ADDR& address) const {
+  for (const auto& [path, device] : devices_) {
+    if (device.address == address) return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<driver::BD_ADDR> DbusAdapterClient::DeviceAt(const std::string& path) const {
+  const auto found = devices_.find(path);
+  if (found == devices_.end()) return std::nullopt;
+  return found->second.address;
+}
+
 void DbusAdapterClient::StartDiscovery(std::function<void(bool started)> done) {
   if (!adapter_) {
     done(false);

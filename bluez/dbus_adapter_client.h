@@ -30,6 +30,10 @@ class DbusAdapterClient final : public AdapterClient {
   void StopDiscovery() override;
   void Pair(const driver::BD_ADDR& address, std::function<void(PairingOutcome)> done) override;
 
+  // The object path of a device of the adapter, and the device at an object path.
+  std::optional<std::string> DevicePath(const driver::BD_ADDR& address) const;
+  std::optional<driver::BD_ADDR> DeviceAt(const std::string& path) const;
+
  private:
   using Properties = std::map<std::string, sdbus::Variant>;
   using Interfaces = std::map<std::string, Properties>;

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "bluez/poll_source.h"
 #include "bluez/sdp_transport.h"
 #include "driver/virtual_clock.h"
 #include "platform/unique_fd.h"
@@ -25,11 +26,10 @@ inline constexpr std::uint16_t kSdpStatusNoBluetooth = 0x0303;  // the machine h
 // The query status for the errno of a failed connection.
 std::uint16_t SdpStatusOfErrno(int error);
 
-// SDP connections over sockets run by the driver's poll() loop: the loop polls PollEntries() and
-// hands each entry that became ready to Ready(). The sockets come from `connect` (ConnectL2cap on a
+// SDP connections over sockets run by the driver's poll() loop (PollSource). The sockets come from `connect` (ConnectL2cap on a
 // real machine; one end of a socket pair in tests). Listeners hear from the loop or from the
 // core's timers, never from inside Open or Send. Single-threaded.
-class SocketSdpTransports final : public SdpTransportFactory {
+class SocketSdpTransports final : public SdpTransportFactory, public PollSource {
  public:
   using Connector = std::function<std::variant<UniqueFd, int>(const driver::BD_ADDR& address)>;
 
@@ -39,8 +39,8 @@ class SocketSdpTransports final : public SdpTransportFactory {
 
   std::unique_ptr<SdpTransport> Open(const driver::BD_ADDR& address, SdpTransportListener& listener) override;
 
-  std::vector<pollfd> PollEntries() const;
-  void Ready(const pollfd& entry);
+  std::vector<pollfd> PollEntries() const override;
+  void Ready(const pollfd& entry) override;
 
  private:
   class Connection;

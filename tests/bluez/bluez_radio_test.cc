@@ -6,6 +6,7 @@
 
 #include "bluez/device_records.h"
 #include "bluez/fake_adapter_client.h"
+#include "bluez/fake_profile_client.h"
 #include "bluez/piecewise_sdp_server.h"
 #include "driver/virtual_clock.h"
 #include "driver/driver_messages.h"
@@ -123,8 +124,9 @@ class BluezRadioTest : public ::testing::Test {
   driver::VirtualClock clock;
   FakeAdapterClient adapter;
   ScriptedTransports transports;
+  FakeProfileClient profiles;
   Listeners listeners;
-  BluezRadio radio{clock, adapter, transports};
+  BluezRadio radio{clock, adapter, transports, profiles};
 };
 
 TEST_F(BluezRadioTest, LocalFactsComeFromTheDaemonsAdapter) {
@@ -266,26 +268,43 @@ INSTANTIATE_TEST_SUITE_P(
                       PairingCase{"DeviceGone", PairingOutcome::kFailed, driver::kHciPageTimeout}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BluezRadioTest, ChannelsAreRefusedUntilTheProfilesExist) {
-  driver::ChannelRequest serial;
-  serial.address = kPhone;
-  serial.target.psm = driver::kRfcommPsm;
-  serial.target.scn = 2;
-  driver::ChannelRequest l2cap = serial;
-  l2cap.target = {0x1001, 0, {}};
-  const driver::ChannelId first = radio.OpenChannel(serial);
-  const driver::ChannelId second = radio.OpenChannel(l2cap);
-  EXPECT_NE(first, second);
-  EXPECT_TRUE(listeners.ended.empty());
+TEST_F(BluezRadioTest, AChannelThatMustBeAuthenticatedPairsThroughTheDaemonFirst) {
+  adapter.devices[kPhone] = {kPhone, 0, "Handy"};
+  driver::ChannelRequest secure{.address = kPhone, .target = {driver::kRfcommPsm, 2, {}}, .authenticate = true};
+  adapter.pairing_outcome = PairingOutcome::kRejected;
+  const driver::ChannelId refused = radio.OpenChannel(secure);
   Advance(0);
-  EXPECT_TRUE(listeners.opened.empty());
-  ASSERT_EQ(listeners.ended.size(), 2u);
-  EXPECT_EQ(listeners.ended[0].id, first);
-  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kFailed);
-  EXPECT_EQ(listeners.ended[0].status, driver::kRfcommRefused);
-  EXPECT_EQ(listeners.ended[1].id, second);
-  EXPECT_EQ(listeners.ended[1].status, driver::kL2capRefused);
-  EXPECT_FALSE(radio.CanSend(first));
+  ASSERT_EQ(listeners.pairings.size(), 1u);
+  EXPECT_EQ(listeners.pairings[0].status, driver::kHciAuthenticationFailure);
+  ASSERT_EQ(listeners.ended.size(), 1u);
+  EXPECT_EQ(listeners.ended[0].id, refused);
+  EXPECT_EQ(listeners.ended[0].status, driver::kHciAuthenticationFailure);
+  EXPECT_TRUE(profiles.connections.empty());
+
+  adapter.pairing_outcome = PairingOutcome::kPaired;
+  const driver::ChannelId made = radio.OpenChannel(secure);
+  Advance(0);
+  ASSERT_EQ(listeners.pairings.size(), 2u);
+  EXPECT_EQ(listeners.pairings[1].status, driver::kHciSuccess);
+  ASSERT_EQ(profiles.connections.size(), 1u);
+  UniqueFd remote = profiles.Answer(ConnectOutcome::kConnected);
+  EXPECT_EQ(listeners.opened, std::vector<driver::ChannelId>{made});
+  EXPECT_EQ(adapter.paired_with, (std::vector<driver::BD_ADDR>{kPhone, kPhone}));
+}
+
+TEST_F(BluezRadioTest, OwnServicesAndAVanishingDeviceReachTheChannels) {
+  const driver::OfferedService com8{{driver::kRfcommPsm, 8, driver::UuidFrom16(0x1101)}, "COM8"};
+  radio.OfferServices(std::vector{com8});
+  ASSERT_NE(profiles.Find(driver::UuidFrom16(0x1101), true), 0u);
+  adapter.devices[kPhone] = {kPhone, 0, "Handy"};
+  const driver::ChannelId id = radio.OpenChannel({.address = kPhone, .target = {driver::kRfcommPsm, 2, {}}});
+  UniqueFd remote = profiles.Answer(ConnectOutcome::kConnected);
+  ASSERT_EQ(listeners.opened, std::vector<driver::ChannelId>{id});
+  adapter.Forget(kPhone);
+  ASSERT_EQ(listeners.ended.size(), 1u);
+  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kLinkLost);
+  radio.OfferServices({});
+  EXPECT_TRUE(profiles.registered.size() == 1u && profiles.Find(driver::UuidFrom16(0x1101), true) == 0u);
 }
 
 TEST_F(BluezRadioTest, ResetDropsEverythingRunningWithoutAnswers) {

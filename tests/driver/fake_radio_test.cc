@@ -49,6 +49,9 @@ class FakeRadio final : public Radio {
     sink.insert(sink.end(), bytes.begin(), bytes.end());
   }
   bool CanSend(ChannelId) const override { return can_send; }
+  void OfferServices(std::span<const OfferedService> services) override {
+    offered_services.assign(services.begin(), services.end());
+  }
   void AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) override {
     pin_answers.emplace_back(address, pin);
   }
@@ -74,6 +77,7 @@ class FakeRadio final : public Radio {
   std::vector<ChannelId> closed;
   std::map<ChannelId, Bytes> sent;
   bool can_send = true;
+  std::vector<OfferedService> offered_services;
 };
 
 constexpr FoundDevice kFirst{
@@ -400,6 +404,22 @@ TEST_F(FakeRadioDriverTest, AChannelToNoWaitingOwnServiceIsClosed) {
   Offer({Record("COM8", true)}, 0);
   radio.channel_listener->IncomingChannel(9, kPrinter, {.psm = kRfcommPsm, .scn = 3});
   EXPECT_THAT(radio.closed, ElementsAre(9u));
+}
+
+TEST_F(FakeRadioDriverTest, TheRadioHearsWhichOwnServicesThePortsOffer) {
+  PortRecord own = Record("COM8", true);
+  own.info.SCN = 8;
+  own.info.ServiceName = "Seriell";
+  Offer({Record("COM5", false), own}, 0);
+  const std::vector<OfferedService> offered = {{{kRfcommPsm, 8, UuidFrom16(0x1101)}, "Seriell"}};
+  EXPECT_EQ(radio.offered_services, offered);
+  // None while the card is out; the same again when it is back.
+  driver.RemoveCard();
+  EXPECT_THAT(radio.offered_services, IsEmpty());
+  ASSERT_TRUE(driver.InsertCard());
+  EXPECT_EQ(radio.offered_services, offered);
+  Offer({Record("COM5", false)}, 0);
+  EXPECT_THAT(radio.offered_services, IsEmpty());
 }
 
 TEST_F(FakeRadioDriverTest, TheConnectionTestReportsWhatTheRadioTells) {
