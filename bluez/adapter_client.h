@@ -38,6 +38,9 @@ class AdapterObserver {
   virtual void DeviceSeen(const BluezDevice& device) = 0;
   virtual void DeviceRemoved(const driver::BD_ADDR& address) = 0;
   virtual void DiscoveringChanged(bool discovering) = 0;
+  // The daemon removed the adapter (it was unplugged) or added it back. A daemon that leaves the
+  // bus and returns removes nothing by that alone.
+  virtual void AdapterChanged(bool present) = 0;
 
  protected:
   ~AdapterObserver() = default;

@@ -66,6 +66,15 @@ void BluezRadio::DiscoveringChanged(bool /*discovering*/) {
   // Discovery is shared with other programs: only our own inquiry's timer decides its end.
 }
 
+void BluezRadio::AdapterChanged(bool present) {
+  if (card_ == nullptr) return;
+  if (present) {
+    card_->CardInserted();
+  } else {
+    card_->CardRemoved();
+  }
+}
+
 void BluezRadio::RequestName(const driver::BD_ADDR& address) {
   Soon([this, address] {
     if (discovery_ == nullptr) return;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "bluez/adapter_client.h"
+#include "bluez/card_listener.h"
 #include "bluez/later_tasks.h"
 #include "bluez/profile_channels.h"
 #include "bluez/profile_client.h"
@@ -25,7 +26,8 @@ namespace vornik::bluez {
 // - a service query reads the device's records with our own SDP client over the transport;
 // - pairing is the daemon's; the link key stays with it, the core gets 16 zero bytes in its place;
 // - channels go through the daemon's profiles (ProfileChannels), their sockets run by the driver's
-//   poll() loop through channel_sockets().
+//   poll() loop through channel_sockets();
+// - an adapter the daemon removes is the card pulled out (CardListener).
 // The daemon's PIN questions (our agent) are not built yet: a pairing that needs a PIN fails.
 // Single-threaded: the core's thread also runs the bus.
 class BluezRadio final : public driver::Radio, private AdapterObserver, private SdpTransportListener {
@@ -40,6 +42,8 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   void Attach(driver::ServiceListener& listener) override { services_ = &listener; }
   void Attach(driver::PairingListener& listener) override { pairing_ = &listener; }
   void Attach(driver::ChannelListener& listener) override { channels_.Attach(listener); }
+  // Hears when the adapter is unplugged and comes back; outlives the radio.
+  void Attach(CardListener& listener) { card_ = &listener; }
   void StartInquiry(driver::VirtualMs duration) override;
   void CancelInquiry() override;
   void RequestName(const driver::BD_ADDR& address) override;
@@ -62,6 +66,7 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   void DeviceSeen(const BluezDevice& device) override;
   void DeviceRemoved(const driver::BD_ADDR& address) override;
   void DiscoveringChanged(bool discovering) override;
+  void AdapterChanged(bool present) override;
   // SdpTransportListener
   void TransportOpen() override;
   void TransportReceived(std::span<const std::uint8_t> pdu) override;
@@ -79,6 +84,7 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   driver::DiscoveryListener* discovery_ = nullptr;
   driver::ServiceListener* services_ = nullptr;
   driver::PairingListener* pairing_ = nullptr;
+  CardListener* card_ = nullptr;
 
   std::optional<driver::VirtualTimers::Id> inquiry_end_;  // while our inquiry runs
   std::set<driver::BD_ADDR> found_;                       // found by the running inquiry

@@ -65,6 +65,7 @@ DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapte
           kService + "'",
       [this](sdbus::Message& message) { OwnerChanged(message); });
   LoadObjects();
+  reported_present_ = adapter_path_.has_value();
 }
 
 DbusAdapterClient::~DbusAdapterClient() = default;
@@ -88,6 +89,7 @@ void DbusAdapterClient::LoadObjects() {
 void DbusAdapterClient::ObjectAdded(const std::string& path, const Interfaces& interfaces) {
   if (const auto adapter = interfaces.find(kAdapterInterface); adapter != interfaces.end()) {
     TakeAdapter(path, adapter->second);
+    ReportPresence(adapter_path_.has_value());
   }
   const auto device = interfaces.find(kDeviceInterface);
   if (device == interfaces.end() || !IsOurDevice(path)) return;
@@ -115,6 +117,8 @@ void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& p
 void DbusAdapterClient::ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces) {
   const bool adapter = std::find(interfaces.begin(), interfaces.end(), kAdapterInterface) != interfaces.end();
   if (adapter && adapter_path_ == path) {
+    // The card is gone before its devices: nothing that ran over it ends on its own first.
+    ReportPresence(false);
     ForgetAdapter();
     return;
   }
@@ -161,8 +165,16 @@ void DbusAdapterClient::OwnerChanged(sdbus::Message& message) {
   }
   if (name != kService) return;
   // A daemon that left took its objects along; one that arrived tells of them only when asked.
+  // The adapter's absence in between is no removal: it counts as present until the daemon says
+  // it is gone.
   if (!old_owner.empty()) ForgetAdapter();
   if (!new_owner.empty()) LoadObjects();
+}
+
+void DbusAdapterClient::ReportPresence(bool present) {
+  if (present == reported_present_) return;
+  reported_present_ = present;
+  if (observer_ != nullptr) observer_->AdapterChanged(present);
 }
 
 void DbusAdapterClient::ForgetAdapter() {

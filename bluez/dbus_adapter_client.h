@@ -44,6 +44,8 @@ class DbusAdapterClient final : public AdapterClient {
   void PropertiesChanged(sdbus::Message& message);
   void OwnerChanged(sdbus::Message& message);
   void ForgetAdapter();
+  // Tells the observer when the adapter's presence differs from what it heard last.
+  void ReportPresence(bool present);
   void TakeAdapter(const std::string& path, const Properties& properties);
   bool IsOurDevice(const std::string& path) const;
 
@@ -60,6 +62,7 @@ class DbusAdapterClient final : public AdapterClient {
   // gets its answer, an error one when the daemon or the device went away meanwhile.
   std::map<std::string, std::unique_ptr<sdbus::IProxy>> pairing_;
   AdapterObserver* observer_ = nullptr;
+  bool reported_present_ = false;  // what the observer heard last, or the state at construction
 };
 
 }  // namespace vornik::bluez

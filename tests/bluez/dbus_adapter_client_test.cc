@@ -18,10 +18,12 @@ class RecordingObserver final : public AdapterObserver {
   void DeviceSeen(const BluezDevice& device) override { seen.push_back(device); }
   void DeviceRemoved(const driver::BD_ADDR& address) override { removed.push_back(address); }
   void DiscoveringChanged(bool discovering) override { discovering_changes.push_back(discovering); }
+  void AdapterChanged(bool present) override { presence.push_back(present); }
 
   std::vector<BluezDevice> seen;
   std::vector<driver::BD_ADDR> removed;
   std::vector<bool> discovering_changes;
+  std::vector<bool> presence;
 };
 
 class DbusAdapterClientTest : public ::testing::Test {
@@ -182,6 +184,24 @@ TEST_F(DbusAdapterClientTest, ForgetsARemovedAdapterAndADaemonThatLeft) {
   EXPECT_TRUE(*started);
   daemon_.RemoveAdapter("hci0");
   ASSERT_TRUE(RunUntil([&] { return !client->Facts().has_value(); }));
+}
+
+TEST_F(DbusAdapterClientTest, AnUnpluggedAdapterIsReportedARestartedDaemonIsNot) {
+  daemon_.AddAdapter("hci0", "Kolvo");
+  auto client = MakeClient();
+  daemon_.RemoveAdapter("hci0");
+  ASSERT_TRUE(RunUntil([&] { return observer_.presence.size() == 1; }));
+  EXPECT_FALSE(observer_.presence[0]);
+  daemon_.AddAdapter("hci0", "Kolvo");
+  ASSERT_TRUE(RunUntil([&] { return observer_.presence.size() == 2; }));
+  EXPECT_TRUE(observer_.presence[1]);
+
+  // A new daemon takes the name over and learns of the adapter again: nothing was unplugged.
+  ASSERT_TRUE(daemon_.ReplaceDaemon());
+  ASSERT_TRUE(RunUntil([&] { return !client->Facts().has_value(); }));
+  daemon_.AddAdapter("hci0", "Kolvo");
+  ASSERT_TRUE(RunUntil([&] { return client->Facts().has_value(); }));
+  EXPECT_EQ(observer_.presence, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

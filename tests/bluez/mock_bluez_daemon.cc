@@ -52,16 +52,45 @@ MockBluezDaemon::~MockBluezDaemon() {
 }
 
 bool MockBluezDaemon::StartDaemon() {
+  // A new daemon takes the name over from one that runs, as a restarted one would.
+  const std::string before = NameOwner();
+  const std::string log = "daemon" + std::to_string(++daemons_started_) + ".log";
   if (!Spawn({DEBIAN_PYTHON, "-m", "dbusmock", "--system", "--template", "bluez5", "--logfile",
-              (root_.path() / "daemon.log").string()},
+              (root_.path() / log).string()},
              &daemon_pid_)) return false;
-  if (!DaemonOwnsName(true)) return false;
+  if (!testing::Eventually([&] {
+        const std::string owner = NameOwner();
+        return !owner.empty() && owner != before;
+      })) {
+    return false;
+  }
   // The profile manager that calls back, on top of the template's.
   sdbus::createProxy(*control_, "org.bluez", "/")
       ->callMethod("AddTemplate")
       .onInterface(kObjectMockInterface)
       .withArguments(std::string(MOCK_PROFILES_TEMPLATE), std::map<std::string, sdbus::Variant>{});
   return true;
+}
+
+bool MockBluezDaemon::ReplaceDaemon() {
+  const pid_t old = daemon_pid_;
+  if (!StartDaemon()) return false;
+  if (old > 0) ::kill(old, SIGTERM);
+  return true;
+}
+
+std::string MockBluezDaemon::NameOwner() {
+  std::string owner;
+  try {
+    sdbus::createProxy(*control_, "org.freedesktop.DBus", "/org/freedesktop/DBus")
+        ->callMethod("GetNameOwner")
+        .onInterface("org.freedesktop.DBus")
+        .withArguments(std::string("org.bluez"))
+        .storeResultsTo(owner);
+  } catch (const sdbus::Error&) {
+    return {};  // nobody owns the name
+  }
+  return owner;
 }
 
 bool MockBluezDaemon::StopDaemon() {

@@ -32,6 +32,9 @@ class MockBluezDaemon {
   bool StartDaemon();
   // Ends it; waits until its name is free.
   bool StopDaemon();
+  // A second daemon takes the name over from the running one (a restart: the name gets a new
+  // owner at once), which then ends. The new daemon has no adapters yet.
+  bool ReplaceDaemon();
 
   // The object path of a new adapter "hciN" with the alias `alias`.
   std::string AddAdapter(const std::string& name, const std::string& alias);
@@ -70,11 +73,14 @@ class MockBluezDaemon {
 
  private:
   bool DaemonOwnsName(bool owned);
+  // The unique name of the daemon's connection; empty when none owns the name.
+  std::string NameOwner();
 
   TempRoot root_;
   std::string address_;
   pid_t bus_pid_ = 0;
   pid_t daemon_pid_ = 0;
+  int daemons_started_ = 0;
   std::unique_ptr<sdbus::IConnection> control_;
   bool ready_ = false;
 };

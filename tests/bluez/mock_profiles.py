@@ -36,11 +36,14 @@ armed_failures = {}
 watched = {}
 
 
-def _find_profile(uuid, role=None):
+def _find_profile(uuid, server):
+    '''The profile of `uuid` that takes incoming connections (server) or makes outgoing ones;
+    one registered without a role does both, as with the daemon.'''
     for (owner, path), (registered_uuid, options) in registrations.items():
         if registered_uuid.lower() != uuid.lower():
             continue
-        if role is not None and str(options.get('Role', '')) != role:
+        role = str(options.get('Role', ''))
+        if role == ('client' if server else 'server'):
             continue
         return owner, path
     return None
@@ -106,7 +109,7 @@ def _connect_profile(device, uuid, connection=None, ok=None, fail=None):
         fail(dbus.exceptions.DBusException(message, name=name))
         return
     offered = [str(u).lower() for u in device.props[DEVICE_IFACE]['UUIDs']]
-    profile = _find_profile(uuid)
+    profile = _find_profile(uuid, server=False)
     if str(uuid).lower() not in offered or profile is None:
         fail(dbus.exceptions.DBusException('br-connection-profile-unavailable',
                                            name='org.bluez.Error.NotAvailable'))
@@ -143,7 +146,7 @@ def TakeRemoteEnd(_self, device_path, uuid):
                      connection_keyword='connection')
 def IncomingConnection(self, device_path, uuid, connection=None):
     '''The device connects to the server-role profile of `uuid`; returns the device's end.'''
-    profile = _find_profile(uuid, role='server')
+    profile = _find_profile(uuid, server=True)
     if profile is None:
         raise dbus.exceptions.DBusException(f'no server profile for {uuid}',
                                             name=PROFILE_MOCK_IFACE + '.NoProfile')
@@ -159,8 +162,9 @@ def IncomingConnection(self, device_path, uuid, connection=None):
 @dbus.service.method(PROFILE_MOCK_IFACE, in_signature='ss', out_signature='',
                      connection_keyword='connection')
 def RequestDisconnection(self, device_path, uuid, connection=None):
-    '''The daemon asks the profile of `uuid` to let go of its connection to the device.'''
-    profile = _find_profile(uuid)
+    '''The daemon asks the profile of `uuid` to let go of its connection to the device (the
+    server's when there is one).'''
+    profile = _find_profile(uuid, server=True) or _find_profile(uuid, server=False)
     if profile is None:
         raise dbus.exceptions.DBusException(f'no profile for {uuid}', name=PROFILE_MOCK_IFACE + '.NoProfile')
     owner, path = profile

@@ -1,0 +1,201 @@
+// The faults of the daemon and the adapter, against the mocked daemon: the radio as kolvo-bluez
+// starts it, under the driver core.
+#include "bluez/bluez_stack.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+
+#include "bluez/mock_bluez_daemon.h"
+#include "driver/c99_wire.h"
+#include "driver/driver.h"
+#include "driver/driver_doubles.h"
+#include "platform/eventually.h"
+
+namespace vornik::bluez {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
+
+constexpr const char* kSerialPort = "00001101-0000-1000-8000-00805f9b34fb";
+constexpr driver::BD_ADDR kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};  // 00:0A:3A:12:34:56
+
+struct StartCase {
+  const char* name;
+  bool daemon;
+  std::vector<std::string> adapters;
+  std::string asked;
+  std::string error;
+};
+
+class BluezStackStartTest : public ::testing::TestWithParam<StartCase> {
+ protected:
+  MockBluezDaemon daemon_;
+  driver::VirtualClock clock_;
+};
+
+TEST_P(BluezStackStartTest, SaysClearlyWhatIsMissing) {
+  ASSERT_TRUE(daemon_.ready());
+  for (const std::string& adapter : GetParam().adapters) daemon_.AddAdapter(adapter, "Kolvo");
+  if (!GetParam().daemon) {
+    ASSERT_TRUE(daemon_.StopDaemon());
+  }
+  std::string error;
+  const auto stack = BluezStack::Start(clock_, GetParam().asked, &error);
+  EXPECT_EQ(stack == nullptr, !GetParam().error.empty());
+  EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BluezStackStartTest,
+    ::testing::Values(
+        StartCase{"NoDaemon", false, {"hci0"}, "", "the Bluetooth daemon (org.bluez) does not run on the system bus"},
+        StartCase{"NoAdapter", true, {}, "", "the Bluetooth daemon has no adapter"},
+        StartCase{"NotThatAdapter", true, {"hci0"}, "hci1", "the Bluetooth daemon has no adapter hci1"},
+        StartCase{"TheAdapterAskedFor", true, {"hci0", "hci1"}, "hci1", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Tells the driver core that the card was pulled out or put back, as kolvo-bluez does.
+class CoreCard final : public CardListener {
+ public:
+  explicit CoreCard(driver::Driver& driver) : driver_(driver) {}
+  void CardRemoved() override { driver_.RemoveCard(); }
+  void CardInserted() override { driver_.InsertCard(); }
+
+ private:
+  driver::Driver& driver_;
+};
+
+class BluezStackFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
+    AddPhone();
+    std::string error;
+    stack_ = BluezStack::Start(context_, "", &error);
+    ASSERT_NE(stack_, nullptr) << error;
+    driver_ = std::make_unique<driver::Driver>(context_, stack_->radio(), records_, keys_);
+    card_ = std::make_unique<CoreCard>(*driver_);
+    stack_->radio().Attach(*card_);
+    driver_->ChannelOpened();
+  }
+
+  void AddPhone() {
+    daemon_.AddAdapter("hci0", "Kolvo");
+    phone_ = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+    daemon_.SetDeviceUuids(phone_, {kSerialPort});
+  }
+
+  // A client port COM5 to the phone's serial port and an own service on COM8, both opened.
+  void OpenPorts() {
+    driver::PortRecord client{*driver::ParsePortName("COM5"), {}};
+    client.info.BD_ADDR = kPhone;
+    client.info.PSM = driver::kRfcommPsm;
+    client.info.SCN = 3;
+    client.info.UUID = driver::UuidFrom16(0x1101);
+    driver::PortRecord own{*driver::ParsePortName("COM8"), {}};
+    own.info.PSM = driver::kRfcommPsm;
+    own.info.SCN = 8;
+    own.info.UUID = driver::UuidFrom16(0x1101);
+    own.info.LocalService = true;
+    records_.records = {client, own};
+    ASSERT_EQ(driver_->DeviceControl(driver::DriverDevice::kChannel, 0x22202B, {}, 4096).error, 0u);
+    driver_->PortOpened(com5_);
+  }
+
+  // The driver's loop: the bus, the sockets, the timers due now; until `done` holds.
+  template <typename Predicate>
+  bool RunUntil(Predicate done) {
+    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::vector<pollfd> entries;
+      std::vector<PollSource*> owners;
+      for (PollSource* source : stack_->sockets()) {
+        for (const pollfd& entry : source->PollEntries()) {
+          entries.push_back(entry);
+          owners.push_back(source);
+        }
+      }
+      entries.push_back({stack_->bus().Descriptor(), stack_->bus().Events(), 0});
+      ::poll(entries.data(), entries.size(), 20);
+      stack_->bus().Process();
+      for (std::size_t i = 0; i < owners.size(); ++i) owners[i]->Ready(entries[i]);
+      context_.AdvanceTo(context_.now());
+    }
+    return true;
+  }
+
+  driver::PortState Com5() { return driver_->FindPort(com5_)->state(); }
+  std::vector<std::uint16_t> Opcodes() const {
+    std::vector<std::uint16_t> opcodes;
+    for (const auto& message : output_.to_program) opcodes.push_back(driver::testing::OpcodeOf(message));
+    return opcodes;
+  }
+
+  MockBluezDaemon daemon_;
+  std::string phone_;
+  driver::testing::RecordingOutput output_;
+  driver::DriverContext context_{driver::DriverSettings{}, output_};
+  driver::testing::ListedRecords records_;
+  driver::testing::FakeLinkKeys keys_;
+  std::unique_ptr<BluezStack> stack_;
+  std::unique_ptr<driver::Driver> driver_;
+  std::unique_ptr<CoreCard> card_;
+  const driver::PortName com5_ = *driver::ParsePortName("COM5");
+};
+
+TEST_F(BluezStackFaultTest, ARestartedDaemonGetsOurProfilesAgainAndOpenChannelsLoseTheirLink) {
+  OpenPorts();
+  ASSERT_TRUE(RunUntil([&] { return Com5() == driver::PortState::kConnected; }));
+  ASSERT_TRUE(RunUntil([&] { return daemon_.Registrations().size() == 2; }));  // COM5's client, COM8's server
+  // The phone's end stays open: only the daemon goes.
+  UniqueFd phone_end = daemon_.TakeRemoteEnd(phone_, kSerialPort);
+
+  output_.to_program.clear();
+  ASSERT_TRUE(daemon_.ReplaceDaemon());
+  ASSERT_TRUE(RunUntil([&] { return Com5() != driver::PortState::kConnected; }));
+  EXPECT_THAT(Opcodes(), Contains(driver::C99OC_TEXT_MESSAGE));  // "Die Funkverbindung … ist zusammengebrochen."
+  ASSERT_TRUE(RunUntil([&] { return daemon_.Registrations().size() == 2; }));
+  EXPECT_TRUE(driver_->CardPresent());
+
+  // Once the new daemon knows the adapter and the phone again, the port calls again and connects.
+  AddPhone();
+  ASSERT_TRUE(RunUntil([&] {
+    context_.AdvanceTo(context_.now() + 1000);  // the port's retries
+    return Com5() == driver::PortState::kConnected;
+  }));
+}
+
+TEST_F(BluezStackFaultTest, AnUnpluggedAdapterIsTheCardPulledOut) {
+  OpenPorts();
+  ASSERT_TRUE(RunUntil([&] { return Com5() == driver::PortState::kConnected; }));
+  output_.to_program.clear();
+  daemon_.RemoveAdapter("hci0");
+  ASSERT_TRUE(RunUntil([&] { return !driver_->CardPresent(); }));
+  // As the simulator's remove-card: the ports go, no lost link is reported.
+  EXPECT_TRUE(driver_->OfferedPorts().empty());
+  EXPECT_THAT(Opcodes(), Not(Contains(driver::C99OC_TEXT_MESSAGE)));
+  ASSERT_TRUE(RunUntil([&] { return daemon_.Registrations().size() == 1; }));  // the own service withdrawn
+
+  daemon_.AddAdapter("hci0", "Kolvo");
+  ASSERT_TRUE(RunUntil([&] { return driver_->CardPresent(); }));
+  EXPECT_EQ(driver_->OfferedPorts().size(), 2u);
+  ASSERT_TRUE(RunUntil([&] { return daemon_.Registrations().size() == 2; }));
+}
+
+TEST_F(BluezStackFaultTest, ADeviceThatVanishesMidConnectionLosesTheLink) {
+  OpenPorts();
+  ASSERT_TRUE(RunUntil([&] { return Com5() == driver::PortState::kConnected; }));
+  output_.to_program.clear();
+  daemon_.RemoveDevice("/org/bluez/hci0", phone_);
+  ASSERT_TRUE(RunUntil([&] { return Com5() != driver::PortState::kConnected; }));
+  // Text message 2 for the phone: "Die Funkverbindung zu dem Gerät … ist zusammengebrochen."
+  EXPECT_THAT(output_.to_program, Contains(driver::testing::Hex("03 F7 00 08 00 02 56 34 12 3A 0A 00")));
+}
+
+}  // namespace
+}  // namespace vornik::bluez
