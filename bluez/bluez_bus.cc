@@ -26,4 +26,22 @@ void BluezBus::Process() {
   }
 }
 
+sdbus::Slot WatchDaemonOwner(sdbus::IConnection& bus,
+                             std::function<void(const std::string& old_owner, const std::string& new_owner)> changed) {
+  return bus.addMatch(
+      "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+      "member='NameOwnerChanged',arg0='org.bluez'",
+      [changed = std::move(changed)](sdbus::Message& message) {
+        std::string name;
+        std::string old_owner;
+        std::string new_owner;
+        try {
+          message >> name >> old_owner >> new_owner;
+        } catch (const sdbus::Error&) {
+          return;
+        }
+        if (name == "org.bluez") changed(old_owner, new_owner);
+      });
+}
+
 }  // namespace vornik::bluez

@@ -2,6 +2,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,5 +32,12 @@ class BluezBus {
 
   std::unique_ptr<sdbus::IConnection> connection_;
 };
+
+// Calls `changed(old_owner, new_owner)` on the bus's thread whenever the Bluetooth daemon's name
+// (org.bluez) changes hands: an empty old owner is a daemon that arrived, an empty new one a daemon
+// that left, two unique names a daemon that another took over from. The watch lasts as long as
+// the slot.
+sdbus::Slot WatchDaemonOwner(sdbus::IConnection& bus,
+                             std::function<void(const std::string& old_owner, const std::string& new_owner)> changed);
 
 }  // namespace vornik::bluez

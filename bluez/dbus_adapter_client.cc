@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "bluez/bluez_bus.h"
+
 namespace vornik::bluez {
 namespace {
 
@@ -59,11 +61,9 @@ DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapte
       std::string("type='signal',sender='") + kService +
           "',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'",
       [this](sdbus::Message& message) { PropertiesChanged(message); });
-  owner_match_ = bus_.addMatch(
-      std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                  "member='NameOwnerChanged',arg0='") +
-          kService + "'",
-      [this](sdbus::Message& message) { OwnerChanged(message); });
+  owner_match_ = WatchDaemonOwner(bus_, [this](const std::string& old_owner, const std::string& new_owner) {
+    OwnerChanged(old_owner, new_owner);
+  });
   LoadObjects();
   reported_present_ = adapter_path_.has_value();
 }
@@ -154,16 +154,7 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
   if (changed.contains("RSSI") && observer_ != nullptr) observer_->DeviceSeen(known->second);
 }
 
-void DbusAdapterClient::OwnerChanged(sdbus::Message& message) {
-  std::string name;
-  std::string old_owner;
-  std::string new_owner;
-  try {
-    message >> name >> old_owner >> new_owner;
-  } catch (const sdbus::Error&) {
-    return;
-  }
-  if (name != kService) return;
+void DbusAdapterClient::OwnerChanged(const std::string& old_owner, const std::string& new_owner) {
   // A daemon that left took its objects along; one that arrived tells of them only when asked.
   // The adapter's absence in between is no removal: it counts as present until the daemon says
   // it is gone.

@@ -42,7 +42,7 @@ class DbusAdapterClient final : public AdapterClient {
   void ObjectAdded(const std::string& path, const Interfaces& interfaces);
   void ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces);
   void PropertiesChanged(sdbus::Message& message);
-  void OwnerChanged(sdbus::Message& message);
+  void OwnerChanged(const std::string& old_owner, const std::string& new_owner);
   void ForgetAdapter();
   // Tells the observer when the adapter's presence differs from what it heard last.
   void ReportPresence(bool present);

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "bluez/bluez_bus.h"
+
 namespace vornik::bluez {
 namespace {
 
@@ -22,11 +24,12 @@ ConnectOutcome ConnectOutcomeOf(const sdbus::Error& error) {
       name == "org.bluez.Error.AuthenticationCanceled") {
     return ConnectOutcome::kAuthenticationFailed;
   }
-  // The daemon names a page time-out in its message; a daemon that went away or never answered
-  // leaves the device as unreached as one out of range.
+  // The daemon names a page time-out in its message; a daemon that went away or never answered,
+  // or a device it forgot meanwhile, leaves the device as unreached as one out of range.
   if (message.find("page-timeout") != std::string::npos || message.find("Host is down") != std::string::npos ||
       name == "org.freedesktop.DBus.Error.NoReply" || name == "org.freedesktop.DBus.Error.ServiceUnknown" ||
-      name == "org.freedesktop.DBus.Error.Timeout" || name == "org.bluez.Error.DoesNotExist") {
+      name == "org.freedesktop.DBus.Error.Timeout" || name == "org.freedesktop.DBus.Error.UnknownObject" ||
+      name == "org.bluez.Error.DoesNotExist") {
     return ConnectOutcome::kNoAnswer;
   }
   return ConnectOutcome::kRefused;
@@ -36,11 +39,9 @@ DbusProfileClient::DbusProfileClient(sdbus::IConnection& bus, const DbusAdapterC
     : bus_(bus), devices_(devices) {
   manager_ = sdbus::createProxy(bus_, kService, kManagerPath);
   manager_->finishRegistration();
-  owner_match_ = bus_.addMatch(
-      std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                  "member='NameOwnerChanged',arg0='") +
-          kService + "'",
-      [this](sdbus::Message& message) { OwnerChanged(message); });
+  owner_match_ = WatchDaemonOwner(bus_, [this](const std::string& old_owner, const std::string& new_owner) {
+    OwnerChanged(old_owner, new_owner);
+  });
 }
 
 DbusProfileClient::~DbusProfileClient() {
@@ -130,16 +131,7 @@ void DbusProfileClient::Connect(const driver::BD_ADDR& address, const driver::Uu
   }
 }
 
-void DbusProfileClient::OwnerChanged(sdbus::Message& message) {
-  std::string name;
-  std::string old_owner;
-  std::string new_owner;
-  try {
-    message >> name >> old_owner >> new_owner;
-  } catch (const sdbus::Error&) {
-    return;
-  }
-  if (name != kService) return;
+void DbusProfileClient::OwnerChanged(const std::string& old_owner, const std::string& new_owner) {
   if (!old_owner.empty() && observer_ != nullptr) observer_->DaemonLeft();
   if (new_owner.empty()) return;
   for (const auto& [id, profile] : profiles_) RegisterWithDaemon(id, profile);

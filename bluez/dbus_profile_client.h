@@ -35,7 +35,7 @@ class DbusProfileClient final : public ProfileClient {
   };
 
   void RegisterWithDaemon(ProfileId id, const Profile& profile);
-  void OwnerChanged(sdbus::Message& message);
+  void OwnerChanged(const std::string& old_owner, const std::string& new_owner);
 
   sdbus::IConnection& bus_;
   const DbusAdapterClient& devices_;

@@ -4,10 +4,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 
-#include <chrono>
-
+#include "bluez/driver_loop.h"
 #include "bluez/mock_bluez_daemon.h"
 #include "driver/c99_wire.h"
 #include "driver/driver.h"
@@ -106,27 +104,11 @@ class BluezStackFaultTest : public ::testing::Test {
     driver_->PortOpened(com5_);
   }
 
-  // The driver's loop: the bus, the sockets, the timers due now; until `done` holds.
+  // The driver's loop until `done` holds.
   template <typename Predicate>
   bool RunUntil(Predicate done) {
-    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      std::vector<pollfd> entries;
-      std::vector<PollSource*> owners;
-      for (PollSource* source : stack_->sockets()) {
-        for (const pollfd& entry : source->PollEntries()) {
-          entries.push_back(entry);
-          owners.push_back(source);
-        }
-      }
-      entries.push_back({stack_->bus().Descriptor(), stack_->bus().Events(), 0});
-      ::poll(entries.data(), entries.size(), 20);
-      stack_->bus().Process();
-      for (std::size_t i = 0; i < owners.size(); ++i) owners[i]->Ready(entries[i]);
-      context_.AdvanceTo(context_.now());
-    }
-    return true;
+    const auto sockets = stack_->sockets();
+    return RunLoopUntil(stack_->bus(), {sockets[0], sockets[1]}, &context_, done);
   }
 
   driver::PortState Com5() { return driver_->FindPort(com5_)->state(); }

@@ -7,8 +7,8 @@
 #include <chrono>
 
 #include "bluez/bluez_bus.h"
+#include "bluez/driver_loop.h"
 #include "bluez/mock_bluez_daemon.h"
-#include "platform/eventually.h"
 
 namespace vornik::bluez {
 namespace {
@@ -44,15 +44,7 @@ class DbusAdapterClientTest : public ::testing::Test {
   // Runs the client's side of the bus, as the driver's loop does, until `done` holds.
   template <typename Predicate>
   bool RunUntil(Predicate done) {
-    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      pollfd entry{bus_->Descriptor(), bus_->Events(), 0};
-      const int timeout = bus_->TimeoutMs();
-      ::poll(&entry, 1, timeout < 0 || timeout > 50 ? 50 : timeout);
-      bus_->Process();
-    }
-    return true;
+    return RunLoopUntil(*bus_, {}, nullptr, done);
   }
 
   MockBluezDaemon daemon_;

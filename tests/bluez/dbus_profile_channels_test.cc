@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,9 @@
 #include "bluez/bluez_radio.h"
 #include "bluez/dbus_adapter_client.h"
 #include "bluez/dbus_profile_client.h"
+#include "bluez/driver_loop.h"
 #include "bluez/mock_bluez_daemon.h"
+#include "bluez/recording_channels.h"
 #include "bluez/socket_sdp_transports.h"
 #include "driver/driver_messages.h"
 #include "platform/eventually.h"
@@ -24,38 +25,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kSerialPort = "00001101-0000-1000-8000-00805f9b34fb";
 constexpr driver::BD_ADDR kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};  // 00:0A:3A:12:34:56
-
-class ChannelEvents final : public driver::ChannelListener {
- public:
-  struct End {
-    driver::ChannelId id;
-    driver::ChannelEnd how;
-    std::uint16_t status;
-  };
-  void ChannelOpened(driver::ChannelId id, const driver::LinkQuality& /*link*/) override { opened.push_back(id); }
-  void ChannelEnded(driver::ChannelId id, driver::ChannelEnd how, std::uint16_t status) override {
-    ended.push_back({id, how, status});
-  }
-  void Received(driver::ChannelId /*id*/, std::span<const std::uint8_t> bytes) override {
-    received.insert(received.end(), bytes.begin(), bytes.end());
-  }
-  void Sent(driver::ChannelId /*id*/, std::size_t count) override { sent += count; }
-  void IncomingChannel(driver::ChannelId id, const driver::BD_ADDR& address,
-                       const driver::ChannelTarget& local) override {
-    incoming.push_back({id, address, local});
-  }
-
-  std::vector<driver::ChannelId> opened;
-  std::vector<End> ended;
-  Bytes received;
-  std::size_t sent = 0;
-  struct Incoming {
-    driver::ChannelId id;
-    driver::BD_ADDR address;
-    driver::ChannelTarget local;
-  };
-  std::vector<Incoming> incoming;
-};
 
 std::string ReadAll(int fd, std::size_t size) {
   std::string text;
@@ -84,21 +53,10 @@ class DbusProfileChannelsTest : public ::testing::Test {
     radio_->Attach(static_cast<driver::ChannelListener&>(events_));
   }
 
-  // Runs the driver's side as its loop does (the bus, the channels' sockets, the timers due now)
-  // until `done` holds.
+  // Runs the driver's side as its loop does until `done` holds.
   template <typename Predicate>
   bool RunUntil(Predicate done) {
-    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      std::vector<pollfd> entries = radio_->channel_sockets().PollEntries();
-      entries.push_back({bus_->Descriptor(), bus_->Events(), 0});
-      ::poll(entries.data(), entries.size(), 20);
-      bus_->Process();
-      for (std::size_t i = 0; i + 1 < entries.size(); ++i) radio_->channel_sockets().Ready(entries[i]);
-      clock_.AdvanceTo(clock_.now());
-    }
-    return true;
+    return RunLoopUntil(*bus_, {&radio_->channel_sockets()}, &clock_, done);
   }
 
   driver::ChannelRequest Serial() const {
@@ -114,7 +72,7 @@ class DbusProfileChannelsTest : public ::testing::Test {
   std::unique_ptr<DbusAdapterClient> adapter_;
   std::unique_ptr<DbusProfileClient> profiles_;
   std::unique_ptr<BluezRadio> radio_;
-  ChannelEvents events_;
+  RecordingChannels events_;
 };
 
 TEST_F(DbusProfileChannelsTest, AnOutgoingSerialConnectionCarriesBytesToTheOtherEndAndBack) {

@@ -4,12 +4,12 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bluez/bluez_bus.h"
+#include "bluez/driver_loop.h"
 #include "bluez/mock_bluez_daemon.h"
 #include "platform/eventually.h"
 
@@ -56,14 +56,7 @@ class MockProfilesTest : public ::testing::Test {
   // Runs this side of the bus until `done` holds.
   template <typename Predicate>
   bool RunUntil(Predicate done) {
-    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      pollfd entry{bus_->Descriptor(), bus_->Events(), 0};
-      ::poll(&entry, 1, 50);
-      bus_->Process();
-    }
-    return true;
+    return RunLoopUntil(*bus_, {}, nullptr, done);
   }
 
   // Device1.ConnectProfile, asynchronously: the mock calls NewConnection before it answers.

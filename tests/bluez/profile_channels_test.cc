@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bluez/fake_profile_client.h"
+#include "bluez/recording_channels.h"
 #include "driver/driver_messages.h"
 #include "platform/eventually.h"
 
@@ -16,39 +17,6 @@ namespace vornik::bluez {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-class RecordingChannels final : public driver::ChannelListener {
- public:
-  struct End {
-    driver::ChannelId id;
-    driver::ChannelEnd how;
-    std::uint16_t status;
-  };
-  struct Incoming {
-    driver::ChannelId id;
-    driver::BD_ADDR address;
-    driver::ChannelTarget local;
-  };
-
-  void ChannelOpened(driver::ChannelId id, const driver::LinkQuality& /*link*/) override { opened.push_back(id); }
-  void ChannelEnded(driver::ChannelId id, driver::ChannelEnd how, std::uint16_t status) override {
-    ended.push_back({id, how, status});
-  }
-  void Received(driver::ChannelId /*id*/, std::span<const std::uint8_t> bytes) override {
-    received.insert(received.end(), bytes.begin(), bytes.end());
-  }
-  void Sent(driver::ChannelId /*id*/, std::size_t count) override { sent += count; }
-  void IncomingChannel(driver::ChannelId id, const driver::BD_ADDR& address,
-                       const driver::ChannelTarget& local) override {
-    incoming.push_back({id, address, local});
-  }
-
-  std::vector<driver::ChannelId> opened;
-  std::vector<End> ended;
-  Bytes received;
-  std::size_t sent = 0;
-  std::vector<Incoming> incoming;
-};
 
 constexpr driver::BD_ADDR kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};
 const driver::Uuid kSerialPort = driver::UuidFrom16(0x1101);
