@@ -44,6 +44,9 @@ class AdapterObserver {
   virtual void DiscoveringChanged(bool discovering) = 0;
   // The daemon holds a pairing with `device`: new, or found with a device it reports.
   virtual void DevicePaired(const BluezDevice& device) = 0;
+  // The daemon removed the adapter (it was unplugged) or added it back. A daemon that leaves the
+  // bus and returns removes nothing by that alone.
+  virtual void AdapterChanged(bool present) = 0;
 
  protected:
   ~AdapterObserver() = default;

@@ -7,8 +7,12 @@
 
 namespace vornik::bluez {
 
-BluezRadio::BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp)
-    : clock_(clock), adapter_(adapter), sdp_(sdp) {
+BluezRadio::BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp,
+                       ProfileClient& profiles)
+    : clock_(clock),
+      adapter_(adapter),
+      sdp_(sdp),
+      channels_(clock, profiles, [this](const driver::BD_ADDR& address) { Pair(address); }) {
   local_.revision = kBluezRevision;
   adapter_.SetObserver(*this);
 }
@@ -19,16 +23,6 @@ const driver::LocalRadio& BluezRadio::Local() const {
   // The daemon's adapter may come and go; the core asks for its facts when it needs them.
   local_.address = adapter_.Facts() ? adapter_.Facts()->address : driver::BD_ADDR{};
   return local_;
-}
-
-driver::VirtualTimers::Id BluezRadio::Soon(std::function<void()> task) {
-  auto id = std::make_shared<driver::VirtualTimers::Id>();
-  *id = clock_.After(0, [this, id, task = std::move(task)] {
-    pending_.erase(*id);
-    task();
-  });
-  pending_.insert(*id);
-  return *id;
 }
 
 void BluezRadio::StartInquiry(driver::VirtualMs duration) {
@@ -64,8 +58,10 @@ void BluezRadio::DeviceSeen(const BluezDevice& device) {
 }
 
 void BluezRadio::DeviceRemoved(const driver::BD_ADDR& address) {
-  // The program ages devices that no inquiry finds any more; nothing to tell.
+  // The program ages devices that no inquiry finds any more; only the mirror and the channels
+  // to it hear of it.
   if (mirror_) mirror_->Forget(address);
+  channels_.DeviceGone(address);
 }
 
 void BluezRadio::MirrorPairingsInto(driver::LinkKeyStore& keys) {
@@ -92,6 +88,15 @@ void BluezRadio::EndRemotePairing(const driver::BD_ADDR& address, std::uint8_t s
 std::string BluezRadio::NameOf(const driver::BD_ADDR& address) const {
   const std::optional<BluezDevice> device = adapter_.Device(address);
   return device && device->name ? *device->name : "";
+}
+
+void BluezRadio::AdapterChanged(bool present) {
+  if (card_ == nullptr) return;
+  if (present) {
+    card_->CardInserted();
+  } else {
+    card_->CardRemoved();
+  }
 }
 
 void BluezRadio::RequestName(const driver::BD_ADDR& address) {
@@ -166,6 +171,7 @@ void BluezRadio::Pair(const driver::BD_ADDR& address) {
         status = refused ? driver::kHciPinMissing : driver::kHciAuthenticationFailure;
       }
       pairing_->PairingEnded(address, status, driver::LinkKey{}, NameOf(address));
+      channels_.PairingEnded(address, status);
     });
   });
 }
@@ -205,17 +211,7 @@ void BluezRadio::AnswerPin(const driver::BD_ADDR& address, const std::optional<s
 }
 
 void BluezRadio::ConnectionAsked(const driver::BD_ADDR& address, const std::string& uuid, Verdict verdict) {
-  const std::optional<driver::ChannelTarget> target =
-      own_services_ != nullptr ? own_services_->TargetOf(uuid) : std::nullopt;
-  if (!target || channels_ == nullptr) {
-    verdict(false);  // not a service of ours: nobody here may let it in
-    return;
-  }
-  const driver::ChannelId id = next_channel_++;
-  authorizing_[id] = std::move(verdict);
-  Soon([this, id, address, target = *target] {
-    if (authorizing_.contains(id)) channels_->IncomingChannel(id, address, target);
-  });
+  channels_.Authorize(address, uuid, std::move(verdict));
 }
 
 void BluezRadio::QuestionsCancelled() {
@@ -226,10 +222,7 @@ void BluezRadio::QuestionsCancelled() {
     }
   }
   typing_.clear();
-  for (const auto& [id, verdict] : authorizing_) {
-    Soon([this, id] { channels_->ChannelEnded(id, driver::ChannelEnd::kClosed, 0); });
-  }
-  authorizing_.clear();
+  channels_.AuthorizationsCancelled();
 }
 
 void BluezRadio::AnswerAuthorization(const driver::BD_ADDR& /*address*/, std::uint16_t /*id*/,
@@ -238,45 +231,22 @@ void BluezRadio::AnswerAuthorization(const driver::BD_ADDR& /*address*/, std::ui
 }
 
 driver::ChannelId BluezRadio::OpenChannel(const driver::ChannelRequest& request) {
-  const driver::ChannelId id = next_channel_++;
-  const std::uint16_t refusal =
-      request.target.psm == driver::kRfcommPsm ? driver::kRfcommRefused : driver::kL2capRefused;
-  Soon([this, id, refusal] {
-    if (channels_ != nullptr) channels_->ChannelEnded(id, driver::ChannelEnd::kFailed, refusal);
-  });
-  return id;
+  return channels_.Open(request);
 }
 
-std::optional<AgentQuestions::Verdict> BluezRadio::TakeVerdict(driver::ChannelId id) {
-  const auto asked = authorizing_.find(id);
-  if (asked == authorizing_.end()) return std::nullopt;
-  Verdict verdict = std::move(asked->second);
-  authorizing_.erase(asked);
-  return verdict;
-}
+void BluezRadio::AcceptChannel(driver::ChannelId id) { channels_.Accept(id); }
 
-void BluezRadio::AcceptChannel(driver::ChannelId id) {
-  const std::optional<Verdict> verdict = TakeVerdict(id);
-  if (!verdict) return;
-  (*verdict)(true);
-  // The connection itself would come through the daemon's profiles, which are not built yet.
-  Soon([this, id] { channels_->ChannelEnded(id, driver::ChannelEnd::kClosed, 0); });
-}
+void BluezRadio::CloseChannel(driver::ChannelId id) { channels_.Close(id); }
 
-void BluezRadio::CloseChannel(driver::ChannelId id) {
-  if (const std::optional<Verdict> verdict = TakeVerdict(id)) (*verdict)(false);
-}
+void BluezRadio::Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) { channels_.Send(id, bytes); }
 
-void BluezRadio::Send(driver::ChannelId /*id*/, std::span<const std::uint8_t> /*bytes*/) {
-  // No channel of this radio ever stands.
-}
+bool BluezRadio::CanSend(driver::ChannelId id) const { return channels_.CanSend(id); }
 
-bool BluezRadio::CanSend(driver::ChannelId /*id*/) const { return false; }
+void BluezRadio::OfferServices(std::span<const driver::OfferedService> services) { channels_.Offer(services); }
 
 void BluezRadio::Reset() {
   StopInquiry();
-  for (const driver::VirtualTimers::Id id : pending_) clock_.timers().Cancel(id);
-  pending_.clear();
+  later_.CancelAll();
   pairing_with_.clear();
   refused_.clear();
   for (const auto& [address, timer] : remote_pairings_) clock_.timers().Cancel(timer);
@@ -285,11 +255,9 @@ void BluezRadio::Reset() {
   const auto typing = std::move(typing_);
   typing_.clear();
   for (const auto& [address, answer] : typing) answer(std::nullopt);
-  const auto authorizing = std::move(authorizing_);
-  authorizing_.clear();
-  for (const auto& [id, verdict] : authorizing) verdict(false);
   query_.reset();
   closing_.reset();
+  channels_.Reset();
 }
 
 }  // namespace vornik::bluez

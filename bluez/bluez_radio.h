@@ -7,8 +7,11 @@
 
 #include "bluez/adapter_client.h"
 #include "bluez/agent_questions.h"
-#include "bluez/own_service_targets.h"
+#include "bluez/card_listener.h"
+#include "bluez/later_tasks.h"
 #include "bluez/pairing_mirror.h"
+#include "bluez/profile_channels.h"
+#include "bluez/profile_client.h"
 #include "bluez/sdp_query.h"
 #include "bluez/sdp_transport.h"
 #include "driver/virtual_clock.h"
@@ -28,9 +31,10 @@ namespace vornik::bluez {
 // - the daemon's pairings are mirrored where the program reads them, once asked to;
 // - what the daemon asks our agent becomes the core's PIN request (whatever is to be typed) and,
 //   for a connection to an own service, an incoming channel that the core lets in or closes;
-//   a pairing the remote device began ends when the daemon reports the device paired.
-// Channels through the daemon's profiles are not built yet: every channel the core opens ends as
-// refused by the remote side, and a connection the core let in ends as closed at once.
+//   a pairing the remote device began ends when the daemon reports the device paired;
+// - channels go through the daemon's profiles (ProfileChannels), their sockets run by the driver's
+//   poll() loop through channel_sockets();
+// - an adapter the daemon removes is the card pulled out (CardListener).
 // Single-threaded: the core's thread also runs the bus.
 class BluezRadio final : public driver::Radio,
                          private AdapterObserver,
@@ -38,13 +42,12 @@ class BluezRadio final : public driver::Radio,
                          private AgentQuestions {
  public:
   // Everything passed in outlives the radio.
-  BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp);
+  BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp,
+             ProfileClient& profiles);
   ~BluezRadio() override;
 
   // Where our agent hands the daemon's questions.
   AgentQuestions& agent_questions() { return *this; }
-  // The own services that connections may ask for; none until this is called.
-  void SetOwnServices(const OwnServiceTargets& services) { own_services_ = &services; }
   // Mirrors the daemon's pairings into `keys` (the store the core keeps its link keys in), which
   // outlives the radio, from now on.
   void MirrorPairingsInto(driver::LinkKeyStore& keys);
@@ -53,7 +56,9 @@ class BluezRadio final : public driver::Radio,
   void Attach(driver::DiscoveryListener& listener) override { discovery_ = &listener; }
   void Attach(driver::ServiceListener& listener) override { services_ = &listener; }
   void Attach(driver::PairingListener& listener) override { pairing_ = &listener; }
-  void Attach(driver::ChannelListener& listener) override { channels_ = &listener; }
+  void Attach(driver::ChannelListener& listener) override { channels_.Attach(listener); }
+  // Hears when the adapter is unplugged and comes back; outlives the radio.
+  void Attach(CardListener& listener) { card_ = &listener; }
   void StartInquiry(driver::VirtualMs duration) override;
   void CancelInquiry() override;
   void RequestName(const driver::BD_ADDR& address) override;
@@ -66,11 +71,15 @@ class BluezRadio final : public driver::Radio,
   void CloseChannel(driver::ChannelId id) override;
   void Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) override;
   bool CanSend(driver::ChannelId id) const override;
+  void OfferServices(std::span<const driver::OfferedService> services) override;
   void Reset() override;
   void SetLocalName(const std::string& name) override { adapter_.SetAlias(name); }
   void SetAccess(bool discoverable, bool connectable) override {
     adapter_.SetAccess(discoverable, connectable);
   }
+
+  // The channels' sockets, for the driver's poll() loop.
+  driver::PollSource& channel_sockets() { return channels_; }
 
  private:
   // AdapterObserver
@@ -78,6 +87,7 @@ class BluezRadio final : public driver::Radio,
   void DeviceRemoved(const driver::BD_ADDR& address) override;
   void DiscoveringChanged(bool discovering) override;
   void DevicePaired(const BluezDevice& device) override;
+  void AdapterChanged(bool present) override;
   // AgentQuestions
   void TypingAsked(const driver::BD_ADDR& address, TypedAnswer answer) override;
   void ConnectionAsked(const driver::BD_ADDR& address, const std::string& uuid, Verdict verdict) override;
@@ -91,11 +101,9 @@ class BluezRadio final : public driver::Radio,
   // Tells the core how a pairing that the remote device began ended.
   void EndRemotePairing(const driver::BD_ADDR& address, std::uint8_t status);
   std::string NameOf(const driver::BD_ADDR& address) const;
-  // The daemon's question about connection `id`, which is then no longer open.
-  std::optional<Verdict> TakeVerdict(driver::ChannelId id);
   void EndQuery(driver::ServiceAnswer answer);
   // Runs `task` on the core's thread once the current call has returned.
-  driver::VirtualTimers::Id Soon(std::function<void()> task);
+  void Soon(std::function<void()> task) { later_.Post(std::move(task)); }
 
   driver::VirtualClock& clock_;
   AdapterClient& adapter_;
@@ -104,20 +112,17 @@ class BluezRadio final : public driver::Radio,
   driver::DiscoveryListener* discovery_ = nullptr;
   driver::ServiceListener* services_ = nullptr;
   driver::PairingListener* pairing_ = nullptr;
-  driver::ChannelListener* channels_ = nullptr;
-  driver::ChannelId next_channel_ = 1;
+  CardListener* card_ = nullptr;
 
   std::optional<driver::VirtualTimers::Id> inquiry_end_;  // while our inquiry runs
   std::set<driver::BD_ADDR> found_;                       // found by the running inquiry
-  std::set<driver::VirtualTimers::Id> pending_;           // names and pairings to answer
+  LaterTasks later_{clock_};                              // names and pairings to answer
   std::set<driver::BD_ADDR> pairing_with_;                // pairings the daemon runs for the core
   std::set<driver::BD_ADDR> refused_;                     // of those, the ones the program gave no PIN
   std::map<driver::BD_ADDR, TypedAnswer> typing_;         // the agent's questions the core is asked
   // Pairings the remote device began and the program answered, until the daemon reports them
   // paired or their time runs out.
   std::map<driver::BD_ADDR, driver::VirtualTimers::Id> remote_pairings_;
-  std::map<driver::ChannelId, Verdict> authorizing_;  // connections the core decides on
-  const OwnServiceTargets* own_services_ = nullptr;
   std::unique_ptr<PairingMirror> mirror_;
 
   struct Query {
@@ -130,6 +135,7 @@ class BluezRadio final : public driver::Radio,
   std::optional<Query> query_;
   // A transport ends after the call it made to us has returned, never inside it.
   std::unique_ptr<SdpTransport> closing_;
+  ProfileChannels channels_;
 };
 
 // The revision text the radio reports.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "bluez/bluez_bus.h"
+
 namespace vornik::bluez {
 namespace {
 
@@ -65,6 +67,7 @@ DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapte
           "',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'",
       [this](sdbus::Message& message) { PropertiesChanged(message); });
   LoadObjects();
+  reported_present_ = adapter_path_.has_value();
 }
 
 DbusAdapterClient::~DbusAdapterClient() = default;
@@ -88,6 +91,7 @@ void DbusAdapterClient::LoadObjects() {
 void DbusAdapterClient::ObjectAdded(const std::string& path, const Interfaces& interfaces) {
   if (const auto adapter = interfaces.find(kAdapterInterface); adapter != interfaces.end()) {
     TakeAdapter(path, adapter->second);
+    ReportPresence(adapter_path_.has_value());
   }
   const auto device = interfaces.find(kDeviceInterface);
   if (device == interfaces.end() || !IsOurDevice(path)) return;
@@ -119,6 +123,8 @@ void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& p
 void DbusAdapterClient::ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces) {
   const bool adapter = std::find(interfaces.begin(), interfaces.end(), kAdapterInterface) != interfaces.end();
   if (adapter && adapter_path_ == path) {
+    // The card is gone before its devices: nothing that ran over it ends on its own first.
+    ReportPresence(false);
     ForgetAdapter();
     return;
   }
@@ -161,8 +167,16 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
 
 void DbusAdapterClient::OwnerChanged(const std::string& old_owner, const std::string& new_owner) {
   // A daemon that left took its objects along; one that arrived tells of them only when asked.
+  // The adapter's absence in between is no removal: it counts as present until the daemon says
+  // it is gone.
   if (!old_owner.empty()) ForgetAdapter();
   if (!new_owner.empty()) LoadObjects();
+}
+
+void DbusAdapterClient::ReportPresence(bool present) {
+  if (present == reported_present_) return;
+  reported_present_ = present;
+  if (observer_ != nullptr) observer_->AdapterChanged(present);
 }
 
 void DbusAdapterClient::ForgetAdapter() {
@@ -238,6 +252,19 @@ void DbusAdapterClient::SetAdapterProperty(const std::string& name, const sdbus:
   } catch (const sdbus::Error&) {
     // The daemon went away; the adapter keeps the settings it had.
   }
+}
+
+std::optional<std::string> DbusAdapterClient::DevicePath(const driver::BD_ADDR& address) const {
+  for (const auto& [path, device] : devices_) {
+    if (device.address == address) return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<driver::BD_ADDR> DbusAdapterClient::DeviceAt(const std::string& path) const {
+  const auto found = devices_.find(path);
+  if (found == devices_.end()) return std::nullopt;
+  return found->second.address;
 }
 
 void DbusAdapterClient::StartDiscovery(std::function<void(bool started)> done) {

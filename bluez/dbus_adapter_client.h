@@ -35,6 +35,10 @@ class DbusAdapterClient final : public AdapterClient {
   void SetAlias(const std::string& alias) override;
   void SetAccess(bool discoverable, bool connectable) override;
 
+  // The object path of a device of the adapter, and the device at an object path.
+  std::optional<std::string> DevicePath(const driver::BD_ADDR& address) const;
+  std::optional<driver::BD_ADDR> DeviceAt(const std::string& path) const;
+
  private:
   using Properties = std::map<std::string, sdbus::Variant>;
   using Interfaces = std::map<std::string, Properties>;
@@ -45,6 +49,8 @@ class DbusAdapterClient final : public AdapterClient {
   void PropertiesChanged(sdbus::Message& message);
   void OwnerChanged(const std::string& old_owner, const std::string& new_owner);
   void ForgetAdapter();
+  // Tells the observer when the adapter's presence differs from what it heard last.
+  void ReportPresence(bool present);
   void TakeAdapter(const std::string& path, const Properties& properties);
   bool IsOurDevice(const std::string& path) const;
   // Sets a property of the adapter without waiting for the daemon's answer.
@@ -63,6 +69,7 @@ class DbusAdapterClient final : public AdapterClient {
   // gets its answer, an error one when the daemon or the device went away meanwhile.
   std::map<std::string, std::unique_ptr<sdbus::IProxy>> pairing_;
   AdapterObserver* observer_ = nullptr;
+  bool reported_present_ = false;  // what the observer heard last, or the state at construction
 };
 
 }  // namespace vornik::bluez

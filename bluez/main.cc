@@ -1,19 +1,12 @@
 // kolvo-bluez: the adapter's driver over the system's Bluetooth daemon (BlueZ).
 
-#include <sdbus-c++/sdbus-c++.h>
-
-#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "bluez/bluez_bus.h"
 #include "bluez/bluez_driver.h"
-#include "bluez/dbus_adapter_client.h"
-#include "driver/driver_context.h"
-#include "driver/driver_settings.h"
 #include "driver/driver_shell.h"
 #include "driver/stop_signals.h"
 #include "driver/windows_family.h"
@@ -77,33 +70,6 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments* arguments) {
   return std::nullopt;
 }
 
-bool DaemonRuns(sdbus::IConnection& bus) {
-  bool owned = false;
-  try {
-    sdbus::createProxy(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus")
-        ->callMethod("NameHasOwner")
-        .onInterface("org.freedesktop.DBus")
-        .withArguments("org.bluez")
-        .storeResultsTo(owned);
-  } catch (const sdbus::Error&) {
-    return false;
-  }
-  return owned;
-}
-
-// The adapter's own facts as the driver starts with them, so that the program shows the adapter
-// as it is.
-driver::DriverSettings SettingsOf(const AdapterFacts& facts) {
-  driver::DriverSettings settings;
-  settings.name = facts.alias;
-  if (!facts.discoverable) settings.security_mode |= driver::kModeNotDiscoverable;
-  if (!facts.connectable) settings.security_mode |= driver::kModeNotConnectable;
-  settings.class_of_device = {static_cast<std::uint8_t>(facts.device_class),
-                              static_cast<std::uint8_t>(facts.device_class >> 8),
-                              static_cast<std::uint8_t>(facts.device_class >> 16)};
-  return settings;
-}
-
 int Main(int argc, char** argv) {
   Arguments arguments;
   if (const std::optional<int> status = ParseArguments(argc, argv, &arguments)) return *status;
@@ -119,36 +85,22 @@ int Main(int argc, char** argv) {
     return 1;
   }
 
-  std::unique_ptr<BluezBus> bus = BluezBus::ConnectToSystemBus(&error);
-  if (!bus) {
-    std::cerr << "kolvo-bluez: cannot reach the system bus: " << error << "\n";
-    return 1;
-  }
-  if (!DaemonRuns(bus->connection())) {
-    std::cerr << "kolvo-bluez: the Bluetooth daemon (BlueZ, org.bluez) does not run on the system "
-                 "bus; start it (systemctl start bluetooth) and try again\n";
-    return 1;
-  }
-  auto adapter = std::make_unique<DbusAdapterClient>(bus->connection(), arguments.adapter);
-  const std::optional<AdapterFacts> facts = adapter->Facts();
-  if (!facts) {
-    std::cerr << "kolvo-bluez: the Bluetooth daemon has "
-              << (arguments.adapter.empty() ? "no adapter" : "no adapter " + arguments.adapter)
-              << "; plug one in or name another with --adapter\n";
+  std::optional<DaemonLink> link = ReachDaemon(arguments.adapter, &error);
+  if (!link) {
+    std::cerr << "kolvo-bluez: " << error << "\n";
     return 1;
   }
 
   driver::ShellOptions options;
   options.root = arguments.root ? *arguments.root : VornikRoot();
   options.nt_family = *nt_family;
-  options.local_address = facts->address;
+  options.local_address = link->facts.address;
   options.trace = arguments.trace;
   BluezDriver* bluez = nullptr;
   const driver::DriverFactory make_driver =
       [&](driver::DriverOutput& output, driver::PortRecordSource& records,
           driver::LinkKeyStore& keys) -> std::unique_ptr<driver::RadioDriver> {
-    auto made = std::make_unique<BluezDriver>(std::move(bus), std::move(adapter),
-                                              SettingsOf(*facts), output, records, keys);
+    auto made = std::make_unique<BluezDriver>(std::move(*link), output, records, keys);
     bluez = made.get();
     return made;
   };

@@ -121,6 +121,8 @@ struct ChannelTarget {
   std::uint16_t psm = 0;  // kRfcommPsm: RFCOMM on `scn`
   std::uint8_t scn = 0;
   Uuid uuid{};  // the service meant; all zero when only the PSM or channel counts
+
+  bool operator==(const ChannelTarget&) const = default;
 };
 
 struct ChannelRequest {
@@ -133,6 +135,14 @@ struct ChannelRequest {
   // A connection test: opened only to see whether it can be, and closed again; a radio may treat
   // it as any other channel.
   bool test = false;
+};
+
+// An own service the driver offers: where remote devices reach it, and its name (UTF-8).
+struct OfferedService {
+  ChannelTarget local;
+  std::string name;
+
+  bool operator==(const OfferedService&) const = default;
 };
 
 // The link data that the port status reports while a channel stands.
@@ -220,6 +230,10 @@ class Radio {
   virtual void Send(ChannelId id, std::span<const std::uint8_t> bytes) = 0;
   // False while the remote side takes no more: the driver holds the application back.
   virtual bool CanSend(ChannelId id) const = 0;
+  // The own services the driver offers from now on, all of them, each time they change (none
+  // while the card is out). A radio whose remote devices find the services by themselves (the
+  // scripted one) needs nothing of it; one that must announce them to a stack registers them.
+  virtual void OfferServices(std::span<const OfferedService> /*services*/) {}
   // Drops the running inquiry, every pending name request, the running service query, every
   // pairing and every channel, without answers.
   virtual void Reset() = 0;

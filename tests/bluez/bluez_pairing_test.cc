@@ -8,6 +8,7 @@
 #include "bluez/bluez_bus.h"
 #include "bluez/bluez_radio.h"
 #include "bluez/dbus_adapter_client.h"
+#include "bluez/fake_profile_client.h"
 #include "bluez/mock_daemon_test.h"
 #include "driver/driver_messages.h"
 #include "driver/registry_link_keys.h"
@@ -60,7 +61,7 @@ class BluezPairingTest : public MockDaemonTest {
     daemon_.AddAdapter("hci0", "Kolvo");
     phone_ = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
     adapter_ = std::make_unique<DbusAdapterClient>(bus_->connection(), "");
-    radio_ = std::make_unique<BluezRadio>(clock_, *adapter_, sdp_);
+    radio_ = std::make_unique<BluezRadio>(clock_, *adapter_, sdp_, profiles_);
     radio_->Attach(pairing_);
     agent_ = std::make_unique<BluezAgent>(bus_->connection(), radio_->agent_questions());
     ASSERT_TRUE(RunUntil([&] { return agent_->registered(); }));
@@ -78,6 +79,7 @@ class BluezPairingTest : public MockDaemonTest {
   std::string phone_;
   driver::VirtualClock clock_;
   NoSdp sdp_;
+  FakeProfileClient profiles_;  // no channels in these tests
   PairingRecord pairing_;
   std::unique_ptr<DbusAdapterClient> adapter_;
   std::unique_ptr<BluezRadio> radio_;

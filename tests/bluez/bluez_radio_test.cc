@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string_view>
 
 #include "bluez/device_records.h"
 #include "bluez/fake_adapter_client.h"
+#include "bluez/fake_profile_client.h"
 #include "bluez/piecewise_sdp_server.h"
 #include "driver/driver_doubles.h"
 #include "driver/virtual_clock.h"
@@ -95,16 +97,6 @@ struct AgentAnswers {
   std::vector<bool> verdicts;
 };
 
-// One own service registered under a UUID.
-class OneOwnService final : public OwnServiceTargets {
- public:
-  std::optional<driver::ChannelTarget> TargetOf(std::string_view uuid) const override {
-    if (uuid != kUuid) return std::nullopt;
-    return driver::ChannelTarget{driver::kRfcommPsm, 5, {}};
-  }
-  static constexpr std::string_view kUuid = "00001101-0000-1000-8000-00805f9b34fb";
-};
-
 // SDP connections whose far end the test moves: it opens them, hands over the server's answers
 // one at a time, or breaks them.
 class ScriptedTransports final : public SdpTransportFactory {
@@ -139,6 +131,7 @@ class ScriptedTransports final : public SdpTransportFactory {
 };
 
 constexpr driver::BD_ADDR kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};
+constexpr std::string_view kSerialPortUuid = "00001101-0000-1000-8000-00805f9b34fb";
 constexpr driver::BD_ADDR kPrinter = {0x8C, 0x11, 0x4A, 0xE0, 0x20, 0x00};
 
 class BluezRadioTest : public ::testing::Test {
@@ -151,12 +144,18 @@ class BluezRadioTest : public ::testing::Test {
   }
 
   void Advance(driver::VirtualMs by) { clock.AdvanceTo(clock.now() + by); }
+  // The core offers one own service: the serial port on RFCOMM channel 5.
+  void OfferSerialPort() {
+    const driver::OfferedService offered[] = {{{driver::kRfcommPsm, 5, {}}, "Seriell"}};
+    radio.OfferServices(offered);
+  }
 
   driver::VirtualClock clock;
   FakeAdapterClient adapter;
   ScriptedTransports transports;
+  FakeProfileClient profiles;
   Listeners listeners;
-  BluezRadio radio{clock, adapter, transports};
+  BluezRadio radio{clock, adapter, transports, profiles};
 };
 
 TEST_F(BluezRadioTest, LocalFactsComeFromTheDaemonsAdapter) {
@@ -298,26 +297,43 @@ INSTANTIATE_TEST_SUITE_P(
                       PairingCase{"DeviceGone", PairingOutcome::kFailed, driver::kHciPageTimeout}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BluezRadioTest, ChannelsAreRefusedUntilTheProfilesExist) {
-  driver::ChannelRequest serial;
-  serial.address = kPhone;
-  serial.target.psm = driver::kRfcommPsm;
-  serial.target.scn = 2;
-  driver::ChannelRequest l2cap = serial;
-  l2cap.target = {0x1001, 0, {}};
-  const driver::ChannelId first = radio.OpenChannel(serial);
-  const driver::ChannelId second = radio.OpenChannel(l2cap);
-  EXPECT_NE(first, second);
-  EXPECT_TRUE(listeners.ended.empty());
+TEST_F(BluezRadioTest, AChannelThatMustBeAuthenticatedPairsThroughTheDaemonFirst) {
+  adapter.devices[kPhone] = {kPhone, 0, "Handy"};
+  driver::ChannelRequest secure{.address = kPhone, .target = {driver::kRfcommPsm, 2, {}}, .authenticate = true};
+  adapter.pairing_outcome = PairingOutcome::kRejected;
+  const driver::ChannelId refused = radio.OpenChannel(secure);
   Advance(0);
-  EXPECT_TRUE(listeners.opened.empty());
-  ASSERT_EQ(listeners.ended.size(), 2u);
-  EXPECT_EQ(listeners.ended[0].id, first);
-  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kFailed);
-  EXPECT_EQ(listeners.ended[0].status, driver::kRfcommRefused);
-  EXPECT_EQ(listeners.ended[1].id, second);
-  EXPECT_EQ(listeners.ended[1].status, driver::kL2capRefused);
-  EXPECT_FALSE(radio.CanSend(first));
+  ASSERT_EQ(listeners.pairings.size(), 1u);
+  EXPECT_EQ(listeners.pairings[0].status, driver::kHciAuthenticationFailure);
+  ASSERT_EQ(listeners.ended.size(), 1u);
+  EXPECT_EQ(listeners.ended[0].id, refused);
+  EXPECT_EQ(listeners.ended[0].status, driver::kHciAuthenticationFailure);
+  EXPECT_TRUE(profiles.connections.empty());
+
+  adapter.pairing_outcome = PairingOutcome::kPaired;
+  const driver::ChannelId made = radio.OpenChannel(secure);
+  Advance(0);
+  ASSERT_EQ(listeners.pairings.size(), 2u);
+  EXPECT_EQ(listeners.pairings[1].status, driver::kHciSuccess);
+  ASSERT_EQ(profiles.connections.size(), 1u);
+  UniqueFd remote = profiles.Answer(ConnectOutcome::kConnected);
+  EXPECT_EQ(listeners.opened, std::vector<driver::ChannelId>{made});
+  EXPECT_EQ(adapter.paired_with, (std::vector<driver::BD_ADDR>{kPhone, kPhone}));
+}
+
+TEST_F(BluezRadioTest, OwnServicesAndAVanishingDeviceReachTheChannels) {
+  const driver::OfferedService com8{{driver::kRfcommPsm, 8, driver::UuidFrom16(0x1101)}, "COM8"};
+  radio.OfferServices(std::vector{com8});
+  ASSERT_NE(profiles.Find(driver::UuidFrom16(0x1101), true), 0u);
+  adapter.devices[kPhone] = {kPhone, 0, "Handy"};
+  const driver::ChannelId id = radio.OpenChannel({.address = kPhone, .target = {driver::kRfcommPsm, 2, {}}});
+  UniqueFd remote = profiles.Answer(ConnectOutcome::kConnected);
+  ASSERT_EQ(listeners.opened, std::vector<driver::ChannelId>{id});
+  adapter.Forget(kPhone);
+  ASSERT_EQ(listeners.ended.size(), 1u);
+  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kLinkLost);
+  radio.OfferServices({});
+  EXPECT_TRUE(profiles.registered.size() == 1u && profiles.Find(driver::UuidFrom16(0x1101), true) == 0u);
 }
 
 TEST_F(BluezRadioTest, APairingTheRemoteDeviceBeganEndsWhenTheDaemonReportsItPaired) {
@@ -381,16 +397,15 @@ TEST_F(BluezRadioTest, ANewQuestionAboutTheSameDeviceRefusesTheOneBefore) {
 }
 
 TEST_F(BluezRadioTest, ConnectionsToOwnServicesAreTheCoresIncomingChannels) {
-  OneOwnService services;
   AgentAnswers agent;
-  radio.agent_questions().ConnectionAsked(kPhone, std::string(OneOwnService::kUuid), agent.Verdict());
-  EXPECT_EQ(agent.verdicts, std::vector<bool>{false});  // no own services known yet
+  radio.agent_questions().ConnectionAsked(kPhone, std::string(kSerialPortUuid), agent.Verdict());
+  EXPECT_EQ(agent.verdicts, std::vector<bool>{false});  // no own services offered yet
 
-  radio.SetOwnServices(services);
+  OfferSerialPort();
   radio.agent_questions().ConnectionAsked(kPhone, "0000110a-0000-1000-8000-00805f9b34fb", agent.Verdict());
   EXPECT_EQ(agent.verdicts, (std::vector<bool>{false, false}));  // not a service of ours
-  radio.agent_questions().ConnectionAsked(kPhone, std::string(OneOwnService::kUuid), agent.Verdict());
-  radio.agent_questions().ConnectionAsked(kPrinter, std::string(OneOwnService::kUuid), agent.Verdict());
+  radio.agent_questions().ConnectionAsked(kPhone, std::string(kSerialPortUuid), agent.Verdict());
+  radio.agent_questions().ConnectionAsked(kPrinter, std::string(kSerialPortUuid), agent.Verdict());
   EXPECT_TRUE(listeners.incoming.empty());
   Advance(0);
   ASSERT_EQ(listeners.incoming.size(), 2u);
@@ -402,19 +417,20 @@ TEST_F(BluezRadioTest, ConnectionsToOwnServicesAreTheCoresIncomingChannels) {
   radio.AcceptChannel(listeners.incoming[0].id);
   radio.CloseChannel(listeners.incoming[1].id);
   EXPECT_EQ(agent.verdicts, (std::vector<bool>{false, false, true, false}));
-  // Until the daemon's profiles carry it, the connection let in ends as closed by the remote side.
-  Advance(0);
-  ASSERT_EQ(listeners.ended.size(), 1u);
-  EXPECT_EQ(listeners.ended[0].id, listeners.incoming[0].id);
-  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kClosed);
+  // The daemon then hands the connection it was let go on with to our server profile: that is the
+  // channel the core let in, open at once, and no second question.
+  UniqueFd remote = profiles.HandOver(profiles.Find(driver::UuidFrom16(kSerialPortService), true), kPhone);
+  ASSERT_TRUE(remote.valid());
+  EXPECT_EQ(listeners.opened, std::vector<driver::ChannelId>{listeners.incoming[0].id});
+  EXPECT_EQ(listeners.incoming.size(), 2u);
+  EXPECT_TRUE(listeners.ended.empty());
 }
 
 TEST_F(BluezRadioTest, TheDaemonCancellingEndsWhatTheCoreWasAsked) {
-  OneOwnService services;
-  radio.SetOwnServices(services);
+  OfferSerialPort();
   AgentAnswers agent;
   radio.agent_questions().TypingAsked(kPhone, agent.Typed());
-  radio.agent_questions().ConnectionAsked(kPrinter, std::string(OneOwnService::kUuid), agent.Verdict());
+  radio.agent_questions().ConnectionAsked(kPrinter, std::string(kSerialPortUuid), agent.Verdict());
   Advance(0);
   radio.agent_questions().QuestionsCancelled();
   Advance(0);
@@ -471,11 +487,10 @@ TEST_F(BluezRadioTest, ResetDropsEverythingRunningWithoutAnswers) {
   radio.QueryServices(kPhone);
   radio.Pair(kPhone);
   radio.OpenChannel({kPhone, {driver::kRfcommPsm, 1, {}}, false, false, false});
-  OneOwnService services;
-  radio.SetOwnServices(services);
+  OfferSerialPort();
   AgentAnswers agent;
   radio.agent_questions().TypingAsked(kPrinter, agent.Typed());
-  radio.agent_questions().ConnectionAsked(kPrinter, std::string(OneOwnService::kUuid), agent.Verdict());
+  radio.agent_questions().ConnectionAsked(kPrinter, std::string(kSerialPortUuid), agent.Verdict());
   radio.Reset();
   // The daemon's questions are refused: nobody is left to answer them.
   EXPECT_EQ(agent.typed, std::vector<std::optional<std::string>>{std::nullopt});

@@ -16,11 +16,13 @@ class RecordingObserver final : public AdapterObserver {
   void DeviceRemoved(const driver::BD_ADDR& address) override { removed.push_back(address); }
   void DiscoveringChanged(bool discovering) override { discovering_changes.push_back(discovering); }
   void DevicePaired(const BluezDevice& device) override { paired.push_back(device.address); }
+  void AdapterChanged(bool present) override { presence.push_back(present); }
 
   std::vector<BluezDevice> seen;
   std::vector<driver::BD_ADDR> removed;
   std::vector<bool> discovering_changes;
   std::vector<driver::BD_ADDR> paired;
+  std::vector<bool> presence;
 };
 
 class DbusAdapterClientTest : public MockDaemonTest {

@@ -57,6 +57,12 @@ class FakeAdapterClient final : public AdapterClient {
     if (observer_ != nullptr) observer_->DeviceSeen(device);
   }
 
+  // The daemon forgets `device` (it went out of range).
+  void Forget(const driver::BD_ADDR& address) {
+    devices.erase(address);
+    if (observer_ != nullptr) observer_->DeviceRemoved(address);
+  }
+
   std::optional<AdapterFacts> facts = AdapterFacts{};
   std::map<driver::BD_ADDR, BluezDevice> devices;
   bool discovering = false;

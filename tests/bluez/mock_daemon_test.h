@@ -1,15 +1,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
 #include "bluez/bluez_bus.h"
+#include "bluez/driver_loop.h"
 #include "bluez/mock_bluez_daemon.h"
-#include "platform/eventually.h"
 
 namespace vornik::bluez {
 
@@ -24,20 +22,11 @@ class MockDaemonTest : public ::testing::Test {
     ASSERT_NE(bus_, nullptr) << error;
   }
 
-  // Waits on our connection's descriptor and handles what arrived, until `done` holds; false when
-  // it does not within the tests' patience.
+  // Runs our connection as the driver's loop does, until `done` holds; false when it does not
+  // within the tests' patience.
   template <typename Predicate>
   bool RunUntil(Predicate done) {
-    constexpr int kLongestWaitMs = 20;
-    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      pollfd entry{bus_->Descriptor(), bus_->Events(), 0};
-      const int timeout = bus_->TimeoutMs();
-      ::poll(&entry, 1, timeout < 0 || timeout > kLongestWaitMs ? kLongestWaitMs : timeout);
-      bus_->Process();
-    }
-    return true;
+    return RunLoopUntil(*bus_, {}, nullptr, done);
   }
 
   MockBluezDaemon daemon_;

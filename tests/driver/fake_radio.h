@@ -42,6 +42,9 @@ class FakeRadio final : public Radio {
   void AnswerAuthorization(const BD_ADDR& address, std::uint16_t id, bool granted) override {
     authorization_answers.push_back({address, id, granted});
   }
+  void OfferServices(std::span<const OfferedService> services) override {
+    offered_services.assign(services.begin(), services.end());
+  }
   void Reset() override {}
   void SetLocalName(const std::string& name) override { local_names.push_back(name); }
   void SetAccess(bool discoverable, bool connectable) override {
@@ -76,6 +79,7 @@ class FakeRadio final : public Radio {
   std::map<ChannelId, Bytes> sent;
   bool can_send = true;
   std::vector<std::string> local_names;
+  std::vector<OfferedService> offered_services;
   std::vector<std::pair<bool, bool>> access;  // discoverable, connectable
 };
 

@@ -426,6 +426,22 @@ TEST_F(FakeRadioDriverTest, AChannelToNoWaitingOwnServiceIsClosed) {
   EXPECT_THAT(radio.closed, ElementsAre(9u));
 }
 
+TEST_F(FakeRadioDriverTest, TheRadioHearsWhichOwnServicesThePortsOffer) {
+  PortRecord own = Record("COM8", true);
+  own.info.SCN = 8;
+  own.info.ServiceName = "Seriell";
+  Offer({Record("COM5", false), own}, 0);
+  const std::vector<OfferedService> offered = {{{kRfcommPsm, 8, UuidFrom16(0x1101)}, "Seriell"}};
+  EXPECT_EQ(radio.offered_services, offered);
+  // None while the card is out; the same again when it is back.
+  driver.RemoveCard();
+  EXPECT_THAT(radio.offered_services, IsEmpty());
+  ASSERT_TRUE(driver.InsertCard());
+  EXPECT_EQ(radio.offered_services, offered);
+  Offer({Record("COM5", false)}, 0);
+  EXPECT_THAT(radio.offered_services, IsEmpty());
+}
+
 TEST_F(FakeRadioDriverTest, TheConnectionTestReportsWhatTheRadioTells) {
   // An authenticated RFCOMM test to the printer's channel 3.
   driver.FromProgram(Hex("00 0C 00 11 00 03 03 06 05 04 03 02 01 00 00 00 00 00 00 00 01"));
