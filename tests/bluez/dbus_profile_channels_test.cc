@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "bluez/bluez_bus.h"
+#include "bluez/bluez_agent.h"
 #include "bluez/bluez_radio.h"
 #include "bluez/dbus_adapter_client.h"
 #include "bluez/dbus_profile_client.h"
 #include "bluez/driver_loop.h"
-#include "bluez/mock_bluez_daemon.h"
+#include "bluez/mock_daemon_test.h"
 #include "bluez/recording_channels.h"
 #include "bluez/socket_sdp_transports.h"
 #include "driver/driver_messages.h"
@@ -37,16 +37,14 @@ std::string ReadAll(int fd, std::size_t size) {
   return text;
 }
 
-class DbusProfileChannelsTest : public ::testing::Test {
+class DbusProfileChannelsTest : public MockDaemonTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
+    MockDaemonTest::SetUp();
+    if (HasFatalFailure()) return;
     adapter_path_ = daemon_.AddAdapter("hci0", "Kolvo");
     phone_ = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
     daemon_.SetDeviceUuids(phone_, {kSerialPort});
-    std::string error;
-    bus_ = BluezBus::ConnectToSystemBus(&error);
-    ASSERT_NE(bus_, nullptr) << error;
     adapter_ = std::make_unique<DbusAdapterClient>(bus_->connection(), "");
     profiles_ = std::make_unique<DbusProfileClient>(bus_->connection(), *adapter_);
     radio_ = std::make_unique<BluezRadio>(clock_, *adapter_, transports_, *profiles_);
@@ -63,12 +61,10 @@ class DbusProfileChannelsTest : public ::testing::Test {
     return {.address = kPhone, .target = {.psm = driver::kRfcommPsm, .scn = 3, .uuid = driver::UuidFrom16(0x1101)}};
   }
 
-  MockBluezDaemon daemon_;
   std::string adapter_path_;
   std::string phone_;
   driver::VirtualClock clock_;
   SocketSdpTransports transports_{clock_, [](const driver::BD_ADDR&) { return std::variant<UniqueFd, int>(EAFNOSUPPORT); }};
-  std::unique_ptr<BluezBus> bus_;
   std::unique_ptr<DbusAdapterClient> adapter_;
   std::unique_ptr<DbusProfileClient> profiles_;
   std::unique_ptr<BluezRadio> radio_;
@@ -164,6 +160,37 @@ TEST_F(DbusProfileChannelsTest, AnIncomingConnectionToAnOwnServiceIsLetInByTheDr
   // Withdrawn, the own service is no longer registered.
   radio_->OfferServices({});
   ASSERT_TRUE(RunUntil([&] { return daemon_.Registrations().empty(); }));
+}
+
+TEST_F(DbusProfileChannelsTest, AConnectionOurAgentLetInIsTheChannelTheDaemonThenHandsOver) {
+  BluezAgent agent(bus_->connection(), radio_->agent_questions());
+  ASSERT_TRUE(RunUntil([&] { return agent.registered(); }));
+  const driver::OfferedService com8{{.psm = driver::kRfcommPsm, .scn = 8, .uuid = driver::UuidFrom16(0x1101)}, "COM8 seriell"};
+  radio_->OfferServices(std::vector{com8});
+  ASSERT_TRUE(RunUntil([&] { return daemon_.Registrations().size() == 1; }));
+
+  // The daemon asks our agent first: that question is the driver's incoming channel.
+  daemon_.AskAuthorizeService(phone_, kSerialPort);
+  ASSERT_TRUE(RunUntil([&] { return !events_.incoming.empty(); }));
+  EXPECT_EQ(events_.incoming[0].local, com8.local);
+  const driver::ChannelId id = events_.incoming[0].id;
+  radio_->AcceptChannel(id);
+  ASSERT_TRUE(RunUntil([&] { return !daemon_.AgentAnswers().empty(); }));
+  EXPECT_EQ(daemon_.AgentAnswers()[0], "AuthorizeService " + phone_ + " authorized");
+
+  // The connection the daemon then hands over is that channel, open without a second question.
+  UniqueFd remote = daemon_.IncomingConnection(phone_, kSerialPort);
+  ASSERT_TRUE(RunUntil([&] { return !events_.opened.empty(); }));
+  EXPECT_EQ(events_.opened, std::vector<driver::ChannelId>{id});
+  EXPECT_EQ(events_.incoming.size(), 1u);
+  ASSERT_EQ(::send(remote.get(), "RING", 4, 0), 4);
+  ASSERT_TRUE(RunUntil([&] { return events_.received.size() == 4; }));
+
+  // A connection to a service that is not ours is refused, and the driver hears nothing of it.
+  daemon_.AskAuthorizeService(phone_, "00001105-0000-1000-8000-00805f9b34fb");
+  ASSERT_TRUE(RunUntil([&] { return daemon_.AgentAnswers().size() == 2; }));
+  EXPECT_EQ(daemon_.AgentAnswers()[1], "AuthorizeService " + phone_ + " error org.bluez.Error.Rejected");
+  EXPECT_EQ(events_.incoming.size(), 1u);
 }
 
 }  // namespace

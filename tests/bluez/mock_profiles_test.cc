@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bluez/bluez_bus.h"
-#include "bluez/driver_loop.h"
-#include "bluez/mock_bluez_daemon.h"
+#include "bluez/mock_daemon_test.h"
 #include "platform/eventually.h"
 
 namespace vornik::bluez {
@@ -19,13 +17,11 @@ namespace {
 constexpr const char* kSerialPort = "00001101-0000-1000-8000-00805f9b34fb";
 constexpr const char* kProfilePath = "/test/profile";
 
-class MockProfilesTest : public ::testing::Test {
+class MockProfilesTest : public MockDaemonTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
-    std::string error;
-    bus_ = BluezBus::ConnectToSystemBus(&error);
-    ASSERT_NE(bus_, nullptr) << error;
+    MockDaemonTest::SetUp();
+    if (HasFatalFailure()) return;
     daemon_.AddAdapter("hci0", "Kolvo");
     phone_ = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
     daemon_.SetDeviceUuids(phone_, {kSerialPort});
@@ -53,12 +49,6 @@ class MockProfilesTest : public ::testing::Test {
         .withArguments(sdbus::ObjectPath(kProfilePath), std::string(kSerialPort), options);
   }
 
-  // Runs this side of the bus until `done` holds.
-  template <typename Predicate>
-  bool RunUntil(Predicate done) {
-    return RunLoopUntil(*bus_, {}, nullptr, done);
-  }
-
   // Device1.ConnectProfile, asynchronously: the mock calls NewConnection before it answers.
   std::optional<std::string>* Connect(const std::string& uuid) {
     device_ = sdbus::createProxy(bus_->connection(), "org.bluez", phone_);
@@ -69,8 +59,6 @@ class MockProfilesTest : public ::testing::Test {
     return &outcome_;
   }
 
-  MockBluezDaemon daemon_;
-  std::unique_ptr<BluezBus> bus_;
   std::string phone_;
   std::unique_ptr<sdbus::IObject> profile_;
   std::unique_ptr<sdbus::IProxy> device_;
