@@ -41,6 +41,8 @@ class BluezDriver final : public driver::RadioDriver, public driver::PollSource 
   void Ready(const pollfd& entry) override;
 
  private:
+  void LoseBus();
+
   std::unique_ptr<BluezBus> bus_;
   std::unique_ptr<DbusAdapterClient> adapter_;
   driver::DriverContext context_;
@@ -49,6 +51,8 @@ class BluezDriver final : public driver::RadioDriver, public driver::PollSource 
   driver::Driver core_;
   BluezAgent agent_;
   bool bus_lost_ = false;
+  int bus_fd_ = -1;                   // as added for this wait
+  std::optional<int> bus_wait_limit_;  // the bus's own time-out for this wait
 };
 
 }  // namespace vornik::bluez
