@@ -75,34 +75,45 @@ BluezDriver::BluezDriver(DaemonLink link, driver::DriverOutput& output, driver::
 }
 
 void BluezDriver::AddEntries(std::vector<pollfd>& entries) {
+  bus_fd_ = -1;
+  bus_wait_limit_.reset();
   if (!bus_lost_) {
     // sdbus-c++ may hold messages it has already read: handle them all before waiting.
     bus_->Process();
-    entries.push_back({bus_->Descriptor(), bus_->Events(), 0});
+    try {
+      const pollfd bus{bus_->Descriptor(), bus_->Events(), 0};
+      const int timeout = bus_->TimeoutMs();
+      entries.push_back(bus);
+      bus_fd_ = bus.fd;
+      if (timeout >= 0) bus_wait_limit_ = timeout;
+    } catch (const sdbus::Error&) {
+      // The connection broke while its messages were handled; the loop comes round at once to
+      // stop.
+      LoseBus();
+      bus_wait_limit_ = 0;
+    }
   }
   sdp_.AddEntries(entries);
   radio_.channel_sockets().AddEntries(entries);
 }
 
-std::optional<int> BluezDriver::WaitLimitMs() const {
-  if (bus_lost_) return std::nullopt;
-  const int timeout = bus_->TimeoutMs();
-  return timeout < 0 ? std::nullopt : std::optional<int>(timeout);
-}
+std::optional<int> BluezDriver::WaitLimitMs() const { return bus_wait_limit_; }
 
 void BluezDriver::Ready(const pollfd& entry) {
-  if (bus_lost_ || entry.fd != bus_->Descriptor()) {
+  if (entry.fd != bus_fd_) {
     // Each source ignores the descriptors that are not its own.
     sdp_.Ready(entry);
     radio_.channel_sockets().Ready(entry);
-    return;
+  } else if ((entry.revents & (POLLHUP | POLLERR)) != 0) {
+    LoseBus();
+  } else {
+    bus_->Process();
   }
-  if ((entry.revents & (POLLHUP | POLLERR)) != 0) {
-    bus_lost_ = true;
-    core_.RequestStop();
-    return;
-  }
-  bus_->Process();
+}
+
+void BluezDriver::LoseBus() {
+  bus_lost_ = true;
+  core_.RequestStop();
 }
 
 }  // namespace vornik::bluez

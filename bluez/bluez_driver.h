@@ -61,6 +61,7 @@ class BluezDriver final : public driver::RadioDriver, public driver::PollSource,
   // CardListener
   void CardRemoved() override { core_.RemoveCard(); }
   void CardInserted() override { core_.InsertCard(); }
+  void LoseBus();
 
   std::unique_ptr<BluezBus> bus_;
   std::unique_ptr<DbusAdapterClient> adapter_;
@@ -71,6 +72,8 @@ class BluezDriver final : public driver::RadioDriver, public driver::PollSource,
   driver::Driver core_;
   BluezAgent agent_;
   bool bus_lost_ = false;
+  int bus_fd_ = -1;                    // as added for this wait
+  std::optional<int> bus_wait_limit_;  // the bus's own time-out for this wait
 };
 
 }  // namespace vornik::bluez
