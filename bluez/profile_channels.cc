@@ -31,7 +31,7 @@ driver::Uuid ServiceOf(const driver::ChannelTarget& target) {
 }  // namespace
 
 ProfileChannels::ProfileChannels(driver::VirtualClock& clock, ProfileClient& profiles, Pairing pair)
-    : profiles_(profiles), pair_(std::move(pair)), later_(clock) {
+    : clock_(clock), profiles_(profiles), pair_(std::move(pair)), later_(clock) {
   profiles_.SetObserver(*this);
 }
 
@@ -167,6 +167,14 @@ void ProfileChannels::AuthorizationsCancelled() {
 void ProfileChannels::Accept(driver::ChannelId id) {
   if (const auto asked = channels_.find(id); asked != channels_.end() && asked->second.stage == Stage::kAuthorizing) {
     asked->second.stage = Stage::kAuthorized;
+    std::weak_ptr<int> alive = lifetime_;
+    clock_.After(kHandOverMs, [this, alive, id] {
+      if (alive.expired()) return;
+      const auto waiting = channels_.find(id);
+      if (waiting != channels_.end() && waiting->second.stage == Stage::kAuthorized) {
+        End(id, driver::ChannelEnd::kClosed, 0);
+      }
+    });
     if (const Verdict verdict = std::exchange(asked->second.verdict, nullptr)) verdict(true);
     return;
   }

@@ -109,6 +109,7 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   // Takes the socket of channel `id` and lets its bytes flow.
   void Open(driver::ChannelId id, UniqueFd socket);
 
+  driver::VirtualClock& clock_;
   ProfileClient& profiles_;
   Pairing pair_;
   LaterTasks later_;
@@ -120,6 +121,10 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   // Answers of the daemon may come after the channels are gone; they check this first.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
+
+// How long a connection let in on the daemon's question may take to be handed over before it ends
+// as closed: the daemon connects at once once it has its answer, or not at all.
+inline constexpr driver::VirtualMs kHandOverMs = 30000;
 
 // The service an RFCOMM channel without a UUID of its own goes to: the serial port profile.
 inline constexpr std::uint16_t kSerialPortService = 0x1101;

@@ -424,6 +424,24 @@ TEST_F(BluezRadioTest, ConnectionsToOwnServicesAreTheCoresIncomingChannels) {
   EXPECT_EQ(listeners.opened, std::vector<driver::ChannelId>{listeners.incoming[0].id});
   EXPECT_EQ(listeners.incoming.size(), 2u);
   EXPECT_TRUE(listeners.ended.empty());
+  Advance(kHandOverMs);
+  EXPECT_TRUE(listeners.ended.empty());  // open channels have no time limit
+}
+
+TEST_F(BluezRadioTest, AConnectionLetInThatTheDaemonNeverHandsOverEndsAsClosed) {
+  OfferSerialPort();
+  AgentAnswers agent;
+  radio.agent_questions().ConnectionAsked(kPhone, std::string(kSerialPortUuid), agent.Verdict());
+  Advance(0);
+  ASSERT_EQ(listeners.incoming.size(), 1u);
+  radio.AcceptChannel(listeners.incoming[0].id);
+  EXPECT_EQ(agent.verdicts, std::vector<bool>{true});
+  Advance(kHandOverMs - 1);
+  EXPECT_TRUE(listeners.ended.empty());
+  Advance(1);
+  ASSERT_EQ(listeners.ended.size(), 1u);
+  EXPECT_EQ(listeners.ended[0].id, listeners.incoming[0].id);
+  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kClosed);
 }
 
 TEST_F(BluezRadioTest, TheDaemonCancellingEndsWhatTheCoreWasAsked) {
