@@ -41,14 +41,8 @@ BluezAgent::BluezAgent(sdbus::IConnection& bus, AgentQuestions& questions)
   RegisterMethods();
   manager_ = sdbus::createProxy(bus_, kService, "/org/bluez");
   manager_->finishRegistration();
-  auto names = sdbus::createProxy(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-  try {
-    names->callMethod("GetNameOwner").onInterface("org.freedesktop.DBus").withArguments(std::string(kService))
-        .storeResultsTo(daemon_);
-  } catch (const sdbus::Error&) {
-    return;  // no daemon yet: we register when it arrives
-  }
-  Register();
+  // Without a daemon yet, we register when it arrives.
+  if (!owner_watch_.owner().empty()) Register();
 }
 
 BluezAgent::~BluezAgent() {
@@ -138,8 +132,7 @@ void BluezAgent::RegisterMethods() {
 }
 
 bool BluezAgent::CallerIsDaemon() const {
-  const sdbus::Message* call = object_->getCurrentlyProcessedMessage();
-  return call != nullptr && !daemon_.empty() && call->getSender() == daemon_;
+  return owner_watch_.FromDaemon(object_->getCurrentlyProcessedMessage());
 }
 
 template <typename... Values>
@@ -209,9 +202,8 @@ void BluezAgent::Register() {
 void BluezAgent::OwnerChanged(const std::string& new_owner) {
   // Questions of a daemon that left can no longer be answered.
   Cancel();
-  daemon_ = new_owner;
   registered_ = false;
-  if (!daemon_.empty()) Register();
+  if (!new_owner.empty()) Register();
 }
 
 }  // namespace vornik::bluez

@@ -71,7 +71,6 @@ class BluezAgent {
   DaemonOwnerWatch owner_watch_;
   std::unique_ptr<sdbus::IObject> object_;
   std::unique_ptr<sdbus::IProxy> manager_;
-  std::string daemon_;  // the unique name of the daemon that we registered with
   bool registered_ = false;
   std::map<std::uint64_t, OpenQuestion> open_;
   std::uint64_t next_question_ = 0;

@@ -13,9 +13,22 @@ DaemonOwnerWatch::DaemonOwnerWatch(sdbus::IConnection& bus, Changed changed) : c
                   "member='NameOwnerChanged',arg0='") +
           kService + "'",
       [this](sdbus::Message& message) { Heard(message); });
+  try {
+    sdbus::createProxy(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus")
+        ->callMethod("GetNameOwner")
+        .onInterface("org.freedesktop.DBus")
+        .withArguments(std::string(kService))
+        .storeResultsTo(owner_);
+  } catch (const sdbus::Error&) {
+    owner_.clear();  // no daemon yet
+  }
 }
 
-void DaemonOwnerWatch::Heard(sdbus::Message& message) const {
+bool DaemonOwnerWatch::FromDaemon(const sdbus::Message* call) const {
+  return call != nullptr && !owner_.empty() && call->getSender() == owner_;
+}
+
+void DaemonOwnerWatch::Heard(sdbus::Message& message) {
   std::string name;
   std::string old_owner;
   std::string new_owner;
@@ -24,7 +37,9 @@ void DaemonOwnerWatch::Heard(sdbus::Message& message) const {
   } catch (const sdbus::Error&) {
     return;
   }
-  if (name == kService) changed_(old_owner, new_owner);
+  if (name != kService) return;
+  owner_ = new_owner;
+  changed_(old_owner, new_owner);
 }
 
 }  // namespace vornik::bluez

@@ -59,14 +59,15 @@ ProfileId DbusProfileClient::Register(const ProfileSpec& spec) {
       .implementedAs([this, id](const sdbus::ObjectPath& device, sdbus::UnixFd& socket,
                                 const std::map<std::string, sdbus::Variant>& /*properties*/) {
         const std::optional<driver::BD_ADDR> address = devices_.DeviceAt(device);
-        if (!address || observer_ == nullptr) {
-          throw sdbus::Error("org.bluez.Error.Rejected", "unknown device");
+        if (!CallerIsDaemon(id) || !address || observer_ == nullptr) {
+          throw sdbus::Error("org.bluez.Error.Rejected", "not a connection of the daemon to one of its devices");
         }
         observer_->ConnectionHandedOver(id, *address, UniqueFd(socket.release()));
       });
   profile.object->registerMethod("RequestDisconnection")
       .onInterface(kProfileInterface)
       .implementedAs([this, id](const sdbus::ObjectPath& device) {
+        if (!CallerIsDaemon(id)) throw sdbus::Error("org.bluez.Error.Rejected", "only the daemon disconnects");
         const std::optional<driver::BD_ADDR> address = devices_.DeviceAt(device);
         if (address && observer_ != nullptr) observer_->DisconnectionRequested(id, *address);
       });
@@ -75,6 +76,11 @@ ProfileId DbusProfileClient::Register(const ProfileSpec& spec) {
   profile.object->finishRegistration();
   RegisterWithDaemon(id, profile);
   return id;
+}
+
+bool DbusProfileClient::CallerIsDaemon(ProfileId id) const {
+  // Any program on the bus may call our profile objects; only the daemon hands over connections.
+  return owner_watch_.FromDaemon(profiles_.at(id).object->getCurrentlyProcessedMessage());
 }
 
 void DbusProfileClient::RegisterWithDaemon(ProfileId id, const Profile& profile) {

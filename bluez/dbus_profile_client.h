@@ -36,6 +36,7 @@ class DbusProfileClient final : public ProfileClient {
   };
 
   void RegisterWithDaemon(ProfileId id, const Profile& profile);
+  bool CallerIsDaemon(ProfileId id) const;
   void OwnerChanged(const std::string& old_owner, const std::string& new_owner);
 
   sdbus::IConnection& bus_;

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,31 @@ TEST_F(DbusProfileChannelsTest, AConnectionOurAgentLetInIsTheChannelTheDaemonThe
   ASSERT_TRUE(RunUntil([&] { return daemon_.AgentAnswers().size() == 2; }));
   EXPECT_EQ(daemon_.AgentAnswers()[1], "AuthorizeService " + phone_ + " error org.bluez.Error.Rejected");
   EXPECT_EQ(events_.incoming.size(), 1u);
+}
+
+TEST_F(DbusProfileChannelsTest, OnlyTheDaemonHandsOverConnections) {
+  radio_->OfferServices(std::vector{driver::OfferedService{{.psm = driver::kRfcommPsm, .scn = 8, .uuid = {}}, "COM8"}});
+  ASSERT_TRUE(RunUntil([&] { return daemon_.Registrations().size() == 1; }));
+  // Another program on the bus pretends to be the daemon; the test runs its connection too.
+  auto stranger = sdbus::createSystemBusConnection();
+  auto profile = sdbus::createProxy(*stranger, bus_->connection().getUniqueName(), daemon_.Registrations()[0].path);
+  profile->finishRegistration();
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  const UniqueFd ours(ends[0]);
+  const UniqueFd theirs(ends[1]);
+  std::optional<std::string> error;
+  profile->callMethodAsync("NewConnection")
+      .onInterface("org.bluez.Profile1")
+      .withArguments(sdbus::ObjectPath(phone_), sdbus::UnixFd(ours.get()), std::map<std::string, sdbus::Variant>{})
+      .uponReplyInvoke([&](const sdbus::Error* failure) { error = failure != nullptr ? failure->getName() : ""; });
+  ASSERT_TRUE(RunUntil([&] {
+    while (stranger->processPendingRequest()) {
+    }
+    return error.has_value();
+  }));
+  EXPECT_EQ(*error, "org.bluez.Error.Rejected");
+  EXPECT_TRUE(events_.incoming.empty());
 }
 
 }  // namespace
