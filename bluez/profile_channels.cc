@@ -105,7 +105,8 @@ void ProfileChannels::ConnectionHandedOver(ProfileId profile, const driver::BD_A
       return channel.stage == waiting && channel.profile == profile && channel.address == address;
     });
     if (found != channels_.end()) {
-      Open(found->first, std::move(socket));
+      found->second.socket = std::make_unique<SocketChannel>(std::move(socket));
+      Start(found->first);
       return;
     }
   }
@@ -113,20 +114,25 @@ void ProfileChannels::ConnectionHandedOver(ProfileId profile, const driver::BD_A
                                     [&](const OfferedProfile& entry) { return entry.profile == profile; });
   // A connection nobody waits for any more is closed.
   if (offered == offered_.end()) return;
-  const driver::ChannelId id = next_id_++;
-  Channel& channel = channels_[id];
-  channel.address = address;
-  channel.uuid = ServiceOf(offered->service.local);
-  channel.profile = profile;
-  channel.stage = Stage::kIncoming;
-  channel.socket = std::make_unique<SocketChannel>(std::move(socket));
+  const driver::ChannelId id = AddIncoming(*offered, address, Stage::kIncoming);
+  channels_.at(id).socket = std::make_unique<SocketChannel>(std::move(socket));
   if (listener_ != nullptr) listener_->IncomingChannel(id, address, offered->service.local);
 }
 
-void ProfileChannels::Open(driver::ChannelId id, UniqueFd socket) {
+driver::ChannelId ProfileChannels::AddIncoming(const OfferedProfile& offered, const driver::BD_ADDR& address,
+                                               Stage stage) {
+  const driver::ChannelId id = next_id_++;
+  Channel& channel = channels_[id];
+  channel.address = address;
+  channel.uuid = ServiceOf(offered.service.local);
+  channel.profile = offered.profile;
+  channel.stage = stage;
+  return id;
+}
+
+void ProfileChannels::Start(driver::ChannelId id) {
   Channel& channel = channels_.at(id);
   channel.stage = Stage::kOpen;
-  channel.socket = std::make_unique<SocketChannel>(std::move(socket));
   channel.socket->StartReading();
   if (listener_ != nullptr) listener_->ChannelOpened(id, driver::LinkQuality{});
 }
@@ -139,13 +145,8 @@ void ProfileChannels::Authorize(const driver::BD_ADDR& address, std::string_view
     verdict(false);  // not a service of ours: nobody here may let it in
     return;
   }
-  const driver::ChannelId id = next_id_++;
-  Channel& channel = channels_[id];
-  channel.address = address;
-  channel.uuid = ServiceOf(offered->service.local);
-  channel.profile = offered->profile;
-  channel.stage = Stage::kAuthorizing;
-  channel.verdict = std::move(verdict);
+  const driver::ChannelId id = AddIncoming(*offered, address, Stage::kAuthorizing);
+  channels_.at(id).verdict = std::move(verdict);
   const driver::ChannelTarget target = offered->service.local;
   later_.Post([this, id, address, target] {
     if (channels_.contains(id) && listener_ != nullptr) listener_->IncomingChannel(id, address, target);
@@ -180,10 +181,7 @@ void ProfileChannels::Accept(driver::ChannelId id) {
   }
   later_.Post([this, id] {
     const auto it = channels_.find(id);
-    if (it == channels_.end() || it->second.stage != Stage::kIncoming) return;
-    it->second.stage = Stage::kOpen;
-    it->second.socket->StartReading();
-    if (listener_ != nullptr) listener_->ChannelOpened(id, driver::LinkQuality{});
+    if (it != channels_.end() && it->second.stage == Stage::kIncoming) Start(id);
   });
 }
 

@@ -106,8 +106,10 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   template <typename Predicate>
   void EndWhere(Predicate which, driver::ChannelEnd how);
   ProfileId ClientProfile(const driver::Uuid& uuid);
-  // Takes the socket of channel `id` and lets its bytes flow.
-  void Open(driver::ChannelId id, UniqueFd socket);
+  // A channel of a remote device to an own service, at `stage`.
+  driver::ChannelId AddIncoming(const OfferedProfile& offered, const driver::BD_ADDR& address, Stage stage);
+  // Channel `id`, which has its socket, is open: its bytes flow.
+  void Start(driver::ChannelId id);
 
   driver::VirtualClock& clock_;
   ProfileClient& profiles_;
