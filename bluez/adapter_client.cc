@@ -1,6 +1,8 @@
 #include "bluez/adapter_client.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string>
 
 namespace vornik::bluez {
 
@@ -18,6 +20,17 @@ std::optional<driver::BD_ADDR> ParseBluezAddress(std::string_view text) {
     address[address.size() - 1 - i] = byte;  // the text starts with the most significant byte
   }
   return address;
+}
+
+std::optional<driver::BD_ADDR> DeviceAddressOfPath(std::string_view path) {
+  constexpr std::string_view kPrefix = "dev_";
+  const std::size_t name = path.rfind('/');
+  if (name == std::string_view::npos || path.substr(name + 1, kPrefix.size()) != kPrefix) {
+    return std::nullopt;
+  }
+  std::string text(path.substr(name + 1 + kPrefix.size()));
+  std::replace(text.begin(), text.end(), '_', ':');
+  return ParseBluezAddress(text);
 }
 
 }  // namespace vornik::bluez

@@ -7,8 +7,12 @@
 
 namespace vornik::bluez {
 
-BluezRadio::BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp)
-    : clock_(clock), adapter_(adapter), sdp_(sdp) {
+BluezRadio::BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp,
+                       ProfileClient& profiles)
+    : clock_(clock),
+      adapter_(adapter),
+      sdp_(sdp),
+      channels_(clock, profiles, [this](const driver::BD_ADDR& address) { Pair(address); }) {
   local_.revision = kBluezRevision;
   adapter_.SetObserver(*this);
 }
@@ -19,16 +23,6 @@ const driver::LocalRadio& BluezRadio::Local() const {
   // The daemon's adapter may come and go; the core asks for its facts when it needs them.
   local_.address = adapter_.Facts() ? adapter_.Facts()->address : driver::BD_ADDR{};
   return local_;
-}
-
-driver::VirtualTimers::Id BluezRadio::Soon(std::function<void()> task) {
-  auto id = std::make_shared<driver::VirtualTimers::Id>();
-  *id = clock_.After(0, [this, id, task = std::move(task)] {
-    pending_.erase(*id);
-    task();
-  });
-  pending_.insert(*id);
-  return *id;
 }
 
 void BluezRadio::StartInquiry(driver::VirtualMs duration) {
@@ -63,12 +57,46 @@ void BluezRadio::DeviceSeen(const BluezDevice& device) {
   discovery_->DevicesFound(batch);
 }
 
-void BluezRadio::DeviceRemoved(const driver::BD_ADDR& /*address*/) {
-  // The program ages devices that no inquiry finds any more; nothing to tell.
+void BluezRadio::DeviceRemoved(const driver::BD_ADDR& address) {
+  // The program ages devices that no inquiry finds any more; only the mirror and the channels
+  // to it hear of it.
+  if (mirror_) mirror_->Forget(address);
+  channels_.DeviceGone(address);
+}
+
+void BluezRadio::MirrorPairingsInto(driver::LinkKeyStore& keys) {
+  mirror_ = std::make_unique<PairingMirror>(clock_, adapter_, keys);
 }
 
 void BluezRadio::DiscoveringChanged(bool /*discovering*/) {
   // Discovery is shared with other programs: only our own inquiry's timer decides its end.
+}
+
+void BluezRadio::DevicePaired(const BluezDevice& device) {
+  if (mirror_) mirror_->Paired(device);
+  const auto pairing = remote_pairings_.find(device.address);
+  if (pairing == remote_pairings_.end()) return;
+  clock_.timers().Cancel(pairing->second);
+  remote_pairings_.erase(pairing);
+  EndRemotePairing(device.address, driver::kHciSuccess);
+}
+
+void BluezRadio::EndRemotePairing(const driver::BD_ADDR& address, std::uint8_t status) {
+  if (pairing_ != nullptr) pairing_->PairingEnded(address, status, driver::LinkKey{}, NameOf(address));
+}
+
+std::string BluezRadio::NameOf(const driver::BD_ADDR& address) const {
+  const std::optional<BluezDevice> device = adapter_.Device(address);
+  return device && device->name ? *device->name : "";
+}
+
+void BluezRadio::AdapterChanged(bool present) {
+  if (card_ == nullptr) return;
+  if (present) {
+    card_->CardInserted();
+  } else {
+    card_->CardRemoved();
+  }
 }
 
 void BluezRadio::RequestName(const driver::BD_ADDR& address) {
@@ -133,52 +161,103 @@ void BluezRadio::Pair(const driver::BD_ADDR& address) {
   adapter_.Pair(address, [this, address](PairingOutcome outcome) {
     // The answer may come at once; the core hears it only after this call has returned.
     Soon([this, address, outcome] {
+      const bool refused = refused_.erase(address) > 0;
+      typing_.erase(address);  // the daemon's question ended with its pairing
       if (pairing_with_.erase(address) == 0 || pairing_ == nullptr) return;
-      const std::uint8_t status = outcome == PairingOutcome::kPaired     ? driver::kHciSuccess
-                                  : outcome == PairingOutcome::kRejected ? driver::kHciAuthenticationFailure
-                                                                         : driver::kHciPageTimeout;
-      const std::optional<BluezDevice> device = adapter_.Device(address);
-      pairing_->PairingEnded(address, status, driver::LinkKey{},
-                             device && device->name ? *device->name : "");
+      std::uint8_t status = driver::kHciPageTimeout;
+      if (outcome == PairingOutcome::kPaired) {
+        status = driver::kHciSuccess;
+      } else if (outcome == PairingOutcome::kRejected) {
+        status = refused ? driver::kHciPinMissing : driver::kHciAuthenticationFailure;
+      }
+      pairing_->PairingEnded(address, status, driver::LinkKey{}, NameOf(address));
+      channels_.PairingEnded(address, status);
     });
   });
 }
 
-void BluezRadio::AnswerPin(const driver::BD_ADDR& /*address*/, const std::optional<std::string>& /*pin*/) {
-  // No pairing of this radio asks for a PIN yet.
+void BluezRadio::TypingAsked(const driver::BD_ADDR& address, TypedAnswer answer) {
+  // A new question about the same device replaces the one before, which is refused.
+  if (const auto earlier = typing_.find(address); earlier != typing_.end()) {
+    const TypedAnswer refuse = std::move(earlier->second);
+    typing_.erase(earlier);
+    refuse(std::nullopt);
+  }
+  typing_[address] = std::move(answer);
+  Soon([this, address] {
+    if (pairing_ != nullptr && typing_.contains(address)) pairing_->PinRequested(address);
+  });
+}
+
+void BluezRadio::AnswerPin(const driver::BD_ADDR& address, const std::optional<std::string>& pin) {
+  const auto question = typing_.find(address);
+  if (question == typing_.end()) return;
+  const TypedAnswer answer = std::move(question->second);
+  typing_.erase(question);
+  if (pairing_with_.contains(address)) {
+    if (!pin) refused_.insert(address);
+  } else if (pin) {
+    if (const auto running = remote_pairings_.find(address); running != remote_pairings_.end()) {
+      clock_.timers().Cancel(running->second);
+    }
+    remote_pairings_[address] = clock_.After(kRemotePairingMs, [this, address] {
+      remote_pairings_.erase(address);
+      EndRemotePairing(address, driver::kHciAuthenticationFailure);
+    });
+  } else {
+    Soon([this, address] { EndRemotePairing(address, driver::kHciPinMissing); });
+  }
+  answer(pin);
+}
+
+void BluezRadio::ConnectionAsked(const driver::BD_ADDR& address, const std::string& uuid, Verdict verdict) {
+  channels_.Authorize(address, uuid, std::move(verdict));
+}
+
+void BluezRadio::QuestionsCancelled() {
+  // The agent has answered the daemon already; the core learns that the remote side gave up.
+  for (const auto& [address, answer] : typing_) {
+    if (!pairing_with_.contains(address)) {
+      Soon([this, address] { EndRemotePairing(address, driver::kHciPinMissing); });
+    }
+  }
+  typing_.clear();
+  channels_.AuthorizationsCancelled();
+}
+
+void BluezRadio::AnswerAuthorization(const driver::BD_ADDR& /*address*/, std::uint16_t /*id*/,
+                                     bool /*granted*/) {
+  // No authorization of this radio waits yet.
 }
 
 driver::ChannelId BluezRadio::OpenChannel(const driver::ChannelRequest& request) {
-  const driver::ChannelId id = next_channel_++;
-  const std::uint16_t refusal =
-      request.target.psm == driver::kRfcommPsm ? driver::kRfcommRefused : driver::kL2capRefused;
-  Soon([this, id, refusal] {
-    if (channels_ != nullptr) channels_->ChannelEnded(id, driver::ChannelEnd::kFailed, refusal);
-  });
-  return id;
+  return channels_.Open(request);
 }
 
-void BluezRadio::AcceptChannel(driver::ChannelId /*id*/) {
-  // No channel of this radio ever comes in.
-}
+void BluezRadio::AcceptChannel(driver::ChannelId id) { channels_.Accept(id); }
 
-void BluezRadio::CloseChannel(driver::ChannelId /*id*/) {
-  // Every channel of this radio has ended, or ends unanswered with Reset.
-}
+void BluezRadio::CloseChannel(driver::ChannelId id) { channels_.Close(id); }
 
-void BluezRadio::Send(driver::ChannelId /*id*/, std::span<const std::uint8_t> /*bytes*/) {
-  // No channel of this radio ever stands.
-}
+void BluezRadio::Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) { channels_.Send(id, bytes); }
 
-bool BluezRadio::CanSend(driver::ChannelId /*id*/) const { return false; }
+bool BluezRadio::CanSend(driver::ChannelId id) const { return channels_.CanSend(id); }
+
+void BluezRadio::OfferServices(std::span<const driver::OfferedService> services) { channels_.Offer(services); }
 
 void BluezRadio::Reset() {
   StopInquiry();
-  for (const driver::VirtualTimers::Id id : pending_) clock_.timers().Cancel(id);
-  pending_.clear();
+  later_.CancelAll();
   pairing_with_.clear();
+  refused_.clear();
+  for (const auto& [address, timer] : remote_pairings_) clock_.timers().Cancel(timer);
+  remote_pairings_.clear();
+  // The daemon's open questions are refused: nobody here will answer them any more.
+  const auto typing = std::move(typing_);
+  typing_.clear();
+  for (const auto& [address, answer] : typing) answer(std::nullopt);
   query_.reset();
   closing_.reset();
+  channels_.Reset();
 }
 
 }  // namespace vornik::bluez

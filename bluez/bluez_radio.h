@@ -6,6 +6,12 @@
 #include <set>
 
 #include "bluez/adapter_client.h"
+#include "bluez/agent_questions.h"
+#include "bluez/card_listener.h"
+#include "bluez/later_tasks.h"
+#include "bluez/pairing_mirror.h"
+#include "bluez/profile_channels.h"
+#include "bluez/profile_client.h"
 #include "bluez/sdp_query.h"
 #include "bluez/sdp_transport.h"
 #include "driver/virtual_clock.h"
@@ -19,49 +25,85 @@ namespace vornik::bluez {
 // - an inquiry is a BR/EDR discovery that our own timer on the core's clock ends after the
 //   inquiry's length; each device the daemon adds or hears again meanwhile is found once;
 // - a name is the one the daemon holds for the device (page time-out when it holds none);
+// - the local name is the adapter's alias; visibility and connectability are the adapter's;
 // - a service query reads the device's records with our own SDP client over the transport;
-// - pairing is the daemon's; the link key stays with it, the core gets 16 zero bytes in its place.
-// The daemon's PIN questions (our agent) and channels through its profiles are not built yet: a
-// pairing that needs a PIN fails, every channel ends as refused by the remote side.
+// - pairing is the daemon's; the link key stays with it, the core gets 16 zero bytes in its place;
+// - the daemon's pairings are mirrored where the program reads them, once asked to;
+// - what the daemon asks our agent becomes the core's PIN request (whatever is to be typed) and,
+//   for a connection to an own service, an incoming channel that the core lets in or closes;
+//   a pairing the remote device began ends when the daemon reports the device paired;
+// - channels go through the daemon's profiles (ProfileChannels), their sockets run by the driver's
+//   poll() loop through channel_sockets();
+// - an adapter the daemon removes is the card pulled out (CardListener).
 // Single-threaded: the core's thread also runs the bus.
-class BluezRadio final : public driver::Radio, private AdapterObserver, private SdpTransportListener {
+class BluezRadio final : public driver::Radio,
+                         private AdapterObserver,
+                         private SdpTransportListener,
+                         private AgentQuestions {
  public:
   // Everything passed in outlives the radio.
-  BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp);
+  BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp,
+             ProfileClient& profiles);
   ~BluezRadio() override;
+
+  // Where our agent hands the daemon's questions.
+  AgentQuestions& agent_questions() { return *this; }
+  // Mirrors the daemon's pairings into `keys` (the store the core keeps its link keys in), which
+  // outlives the radio, from now on.
+  void MirrorPairingsInto(driver::LinkKeyStore& keys);
 
   const driver::LocalRadio& Local() const override;
   void Attach(driver::DiscoveryListener& listener) override { discovery_ = &listener; }
   void Attach(driver::ServiceListener& listener) override { services_ = &listener; }
   void Attach(driver::PairingListener& listener) override { pairing_ = &listener; }
-  void Attach(driver::ChannelListener& listener) override { channels_ = &listener; }
+  void Attach(driver::ChannelListener& listener) override { channels_.Attach(listener); }
+  // Hears when the adapter is unplugged and comes back; outlives the radio.
+  void Attach(CardListener& listener) { card_ = &listener; }
   void StartInquiry(driver::VirtualMs duration) override;
   void CancelInquiry() override;
   void RequestName(const driver::BD_ADDR& address) override;
   void QueryServices(const driver::BD_ADDR& address) override;
   void Pair(const driver::BD_ADDR& address) override;
   void AnswerPin(const driver::BD_ADDR& address, const std::optional<std::string>& pin) override;
+  void AnswerAuthorization(const driver::BD_ADDR& address, std::uint16_t id, bool granted) override;
   driver::ChannelId OpenChannel(const driver::ChannelRequest& request) override;
   void AcceptChannel(driver::ChannelId id) override;
   void CloseChannel(driver::ChannelId id) override;
   void Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) override;
   bool CanSend(driver::ChannelId id) const override;
+  void OfferServices(std::span<const driver::OfferedService> services) override;
   void Reset() override;
+  void SetLocalName(const std::string& name) override { adapter_.SetAlias(name); }
+  void SetAccess(bool discoverable, bool connectable) override {
+    adapter_.SetAccess(discoverable, connectable);
+  }
+
+  // The channels' sockets, for the driver's poll() loop.
+  driver::PollSource& channel_sockets() { return channels_; }
 
  private:
   // AdapterObserver
   void DeviceSeen(const BluezDevice& device) override;
   void DeviceRemoved(const driver::BD_ADDR& address) override;
   void DiscoveringChanged(bool discovering) override;
+  void DevicePaired(const BluezDevice& device) override;
+  void AdapterChanged(bool present) override;
+  // AgentQuestions
+  void TypingAsked(const driver::BD_ADDR& address, TypedAnswer answer) override;
+  void ConnectionAsked(const driver::BD_ADDR& address, const std::string& uuid, Verdict verdict) override;
+  void QuestionsCancelled() override;
   // SdpTransportListener
   void TransportOpen() override;
   void TransportReceived(std::span<const std::uint8_t> pdu) override;
   void TransportFailed(std::uint16_t status) override;
 
   void StopInquiry();
+  // Tells the core how a pairing that the remote device began ended.
+  void EndRemotePairing(const driver::BD_ADDR& address, std::uint8_t status);
+  std::string NameOf(const driver::BD_ADDR& address) const;
   void EndQuery(driver::ServiceAnswer answer);
   // Runs `task` on the core's thread once the current call has returned.
-  driver::VirtualTimers::Id Soon(std::function<void()> task);
+  void Soon(std::function<void()> task) { later_.Post(std::move(task)); }
 
   driver::VirtualClock& clock_;
   AdapterClient& adapter_;
@@ -70,13 +112,18 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   driver::DiscoveryListener* discovery_ = nullptr;
   driver::ServiceListener* services_ = nullptr;
   driver::PairingListener* pairing_ = nullptr;
-  driver::ChannelListener* channels_ = nullptr;
-  driver::ChannelId next_channel_ = 1;
+  CardListener* card_ = nullptr;
 
   std::optional<driver::VirtualTimers::Id> inquiry_end_;  // while our inquiry runs
   std::set<driver::BD_ADDR> found_;                       // found by the running inquiry
-  std::set<driver::VirtualTimers::Id> pending_;           // names and pairings to answer
-  std::set<driver::BD_ADDR> pairing_with_;                // pairings the daemon runs
+  LaterTasks later_{clock_};                              // names and pairings to answer
+  std::set<driver::BD_ADDR> pairing_with_;                // pairings the daemon runs for the core
+  std::set<driver::BD_ADDR> refused_;                     // of those, the ones the program gave no PIN
+  std::map<driver::BD_ADDR, TypedAnswer> typing_;         // the agent's questions the core is asked
+  // Pairings the remote device began and the program answered, until the daemon reports them
+  // paired or their time runs out.
+  std::map<driver::BD_ADDR, driver::VirtualTimers::Id> remote_pairings_;
+  std::unique_ptr<PairingMirror> mirror_;
 
   struct Query {
     explicit Query(const driver::BD_ADDR& device) : address(device) {}
@@ -88,9 +135,12 @@ class BluezRadio final : public driver::Radio, private AdapterObserver, private 
   std::optional<Query> query_;
   // A transport ends after the call it made to us has returned, never inside it.
   std::unique_ptr<SdpTransport> closing_;
+  ProfileChannels channels_;
 };
 
 // The revision text the radio reports.
 inline constexpr const char* kBluezRevision = "BlueZ";
+// How long a pairing the remote device began may take after the program answered.
+inline constexpr driver::VirtualMs kRemotePairingMs = 30000;
 
 }  // namespace vornik::bluez

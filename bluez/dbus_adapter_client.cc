@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "bluez/bluez_bus.h"
+
 namespace vornik::bluez {
 namespace {
 
@@ -37,12 +39,17 @@ void Update(BluezDevice& device, const std::map<std::string, sdbus::Variant>& pr
   }
   if (const auto device_class = Get<std::uint32_t>(properties, "Class")) device.device_class = *device_class;
   if (const auto name = Get<std::string>(properties, "Name")) device.name = *name;
+  if (const auto paired = Get<bool>(properties, "Paired")) device.paired = *paired;
 }
 
 }  // namespace
 
 DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapter_name)
-    : bus_(bus), adapter_name_(std::move(adapter_name)) {
+    : bus_(bus),
+      adapter_name_(std::move(adapter_name)),
+      owner_watch_(bus_, [this](const std::string& old_owner, const std::string& new_owner) {
+        OwnerChanged(old_owner, new_owner);
+      }) {
   objects_ = sdbus::createProxy(bus_, kService, "/");
   objects_->uponSignal("InterfacesAdded")
       .onInterface(kObjectManager)
@@ -59,12 +66,8 @@ DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapte
       std::string("type='signal',sender='") + kService +
           "',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'",
       [this](sdbus::Message& message) { PropertiesChanged(message); });
-  owner_match_ = bus_.addMatch(
-      std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                  "member='NameOwnerChanged',arg0='") +
-          kService + "'",
-      [this](sdbus::Message& message) { OwnerChanged(message); });
   LoadObjects();
+  reported_present_ = adapter_path_.has_value();
 }
 
 DbusAdapterClient::~DbusAdapterClient() = default;
@@ -88,12 +91,15 @@ void DbusAdapterClient::LoadObjects() {
 void DbusAdapterClient::ObjectAdded(const std::string& path, const Interfaces& interfaces) {
   if (const auto adapter = interfaces.find(kAdapterInterface); adapter != interfaces.end()) {
     TakeAdapter(path, adapter->second);
+    ReportPresence(adapter_path_.has_value());
   }
   const auto device = interfaces.find(kDeviceInterface);
   if (device == interfaces.end() || !IsOurDevice(path)) return;
   BluezDevice& known = devices_[path];
   Update(known, device->second);
-  if (observer_ != nullptr) observer_->DeviceSeen(known);
+  if (observer_ == nullptr) return;
+  observer_->DeviceSeen(known);
+  if (known.paired) observer_->DevicePaired(known);
 }
 
 void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& properties) {
@@ -110,11 +116,15 @@ void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& p
   facts_.alias = Get<std::string>(properties, "Alias").value_or("");
   facts_.device_class = Get<std::uint32_t>(properties, "Class").value_or(0);
   facts_.discovering = Get<bool>(properties, "Discovering").value_or(false);
+  facts_.discoverable = Get<bool>(properties, "Discoverable").value_or(false);
+  facts_.connectable = Get<bool>(properties, "Connectable").value_or(true);
 }
 
 void DbusAdapterClient::ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces) {
   const bool adapter = std::find(interfaces.begin(), interfaces.end(), kAdapterInterface) != interfaces.end();
   if (adapter && adapter_path_ == path) {
+    // The card is gone before its devices: nothing that ran over it ends on its own first.
+    ReportPresence(false);
     ForgetAdapter();
     return;
   }
@@ -138,6 +148,8 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
   if (interface == kAdapterInterface && adapter_path_ == path) {
     if (const auto alias = Get<std::string>(changed, "Alias")) facts_.alias = *alias;
     if (const auto device_class = Get<std::uint32_t>(changed, "Class")) facts_.device_class = *device_class;
+    if (const auto discoverable = Get<bool>(changed, "Discoverable")) facts_.discoverable = *discoverable;
+    if (const auto connectable = Get<bool>(changed, "Connectable")) facts_.connectable = *connectable;
     if (const auto discovering = Get<bool>(changed, "Discovering")) {
       facts_.discovering = *discovering;
       if (observer_ != nullptr) observer_->DiscoveringChanged(*discovering);
@@ -146,23 +158,25 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
   }
   const auto known = devices_.find(path);
   if (interface != kDeviceInterface || known == devices_.end()) return;
+  const bool was_paired = known->second.paired;
   Update(known->second, changed);
-  if (changed.contains("RSSI") && observer_ != nullptr) observer_->DeviceSeen(known->second);
+  if (observer_ == nullptr) return;
+  if (changed.contains("RSSI")) observer_->DeviceSeen(known->second);
+  if (known->second.paired && !was_paired) observer_->DevicePaired(known->second);
 }
 
-void DbusAdapterClient::OwnerChanged(sdbus::Message& message) {
-  std::string name;
-  std::string old_owner;
-  std::string new_owner;
-  try {
-    message >> name >> old_owner >> new_owner;
-  } catch (const sdbus::Error&) {
-    return;
-  }
-  if (name != kService) return;
+void DbusAdapterClient::OwnerChanged(const std::string& old_owner, const std::string& new_owner) {
   // A daemon that left took its objects along; one that arrived tells of them only when asked.
+  // The adapter's absence in between is no removal: it counts as present until the daemon says
+  // it is gone.
   if (!old_owner.empty()) ForgetAdapter();
   if (!new_owner.empty()) LoadObjects();
+}
+
+void DbusAdapterClient::ReportPresence(bool present) {
+  if (present == reported_present_) return;
+  reported_present_ = present;
+  if (observer_ != nullptr) observer_->AdapterChanged(present);
 }
 
 void DbusAdapterClient::ForgetAdapter() {
@@ -191,6 +205,66 @@ std::optional<BluezDevice> DbusAdapterClient::Device(const driver::BD_ADDR& addr
     if (device.address == address) return device;
   }
   return std::nullopt;
+}
+
+std::vector<BluezDevice> DbusAdapterClient::Devices() const {
+  std::vector<BluezDevice> devices;
+  for (const auto& [path, device] : devices_) devices.push_back(device);
+  return devices;
+}
+
+void DbusAdapterClient::RemoveDevice(const driver::BD_ADDR& address) {
+  const auto known = std::find_if(devices_.begin(), devices_.end(),
+                                  [&](const auto& entry) { return entry.second.address == address; });
+  if (known == devices_.end() || !adapter_) return;
+  try {
+    adapter_->callMethodAsync("RemoveDevice")
+        .onInterface(kAdapterInterface)
+        .withArguments(sdbus::ObjectPath(known->first))
+        .uponReplyInvoke([](const sdbus::Error* /*error*/) {});
+  } catch (const sdbus::Error&) {
+    // The daemon went away; it reads its pairings anew when it returns.
+  }
+}
+
+void DbusAdapterClient::SetAlias(const std::string& alias) {
+  SetAdapterProperty("Alias", sdbus::Variant(alias));
+}
+
+void DbusAdapterClient::SetAccess(bool discoverable, bool connectable) {
+  // Without a time limit, as the program's setting has none; the daemon ends discoverability
+  // itself when the adapter stops being connectable. Daemons before 5.54 have no Connectable and
+  // refuse it; Pairable still follows.
+  SetAdapterProperty("DiscoverableTimeout", sdbus::Variant(std::uint32_t{0}));
+  SetAdapterProperty("Connectable", sdbus::Variant(connectable));
+  SetAdapterProperty("Pairable", sdbus::Variant(connectable));
+  SetAdapterProperty("Discoverable", sdbus::Variant(discoverable && connectable));
+}
+
+void DbusAdapterClient::SetAdapterProperty(const std::string& name, const sdbus::Variant& value) {
+  if (!adapter_) return;
+  try {
+    // The daemon takes the calls in the order they were sent.
+    adapter_->callMethodAsync("Set")
+        .onInterface("org.freedesktop.DBus.Properties")
+        .withArguments(std::string(kAdapterInterface), name, value)
+        .uponReplyInvoke([](const sdbus::Error* /*error*/) {});
+  } catch (const sdbus::Error&) {
+    // The daemon went away; the adapter keeps the settings it had.
+  }
+}
+
+std::optional<std::string> DbusAdapterClient::DevicePath(const driver::BD_ADDR& address) const {
+  for (const auto& [path, device] : devices_) {
+    if (device.address == address) return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<driver::BD_ADDR> DbusAdapterClient::DeviceAt(const std::string& path) const {
+  const auto found = devices_.find(path);
+  if (found == devices_.end()) return std::nullopt;
+  return found->second.address;
 }
 
 void DbusAdapterClient::StartDiscovery(std::function<void(bool started)> done) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bluez/adapter_client.h"
+#include "bluez/daemon_owner_watch.h"
 
 namespace vornik::bluez {
 
@@ -26,9 +27,17 @@ class DbusAdapterClient final : public AdapterClient {
   void SetObserver(AdapterObserver& observer) override { observer_ = &observer; }
   std::optional<AdapterFacts> Facts() const override;
   std::optional<BluezDevice> Device(const driver::BD_ADDR& address) const override;
+  std::vector<BluezDevice> Devices() const override;
   void StartDiscovery(std::function<void(bool started)> done) override;
   void StopDiscovery() override;
   void Pair(const driver::BD_ADDR& address, std::function<void(PairingOutcome)> done) override;
+  void RemoveDevice(const driver::BD_ADDR& address) override;
+  void SetAlias(const std::string& alias) override;
+  void SetAccess(bool discoverable, bool connectable) override;
+
+  // The object path of a device of the adapter, and the device at an object path.
+  std::optional<std::string> DevicePath(const driver::BD_ADDR& address) const;
+  std::optional<driver::BD_ADDR> DeviceAt(const std::string& path) const;
 
  private:
   using Properties = std::map<std::string, sdbus::Variant>;
@@ -38,17 +47,21 @@ class DbusAdapterClient final : public AdapterClient {
   void ObjectAdded(const std::string& path, const Interfaces& interfaces);
   void ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces);
   void PropertiesChanged(sdbus::Message& message);
-  void OwnerChanged(sdbus::Message& message);
+  void OwnerChanged(const std::string& old_owner, const std::string& new_owner);
   void ForgetAdapter();
+  // Tells the observer when the adapter's presence differs from what it heard last.
+  void ReportPresence(bool present);
   void TakeAdapter(const std::string& path, const Properties& properties);
   bool IsOurDevice(const std::string& path) const;
+  // Sets a property of the adapter without waiting for the daemon's answer.
+  void SetAdapterProperty(const std::string& name, const sdbus::Variant& value);
 
   sdbus::IConnection& bus_;
   std::string adapter_name_;
+  DaemonOwnerWatch owner_watch_;
   std::unique_ptr<sdbus::IProxy> objects_;
   std::unique_ptr<sdbus::IProxy> adapter_;
   sdbus::Slot properties_match_;
-  sdbus::Slot owner_match_;
   std::optional<std::string> adapter_path_;
   AdapterFacts facts_;
   std::map<std::string, BluezDevice> devices_;  // by object path
@@ -56,6 +69,7 @@ class DbusAdapterClient final : public AdapterClient {
   // gets its answer, an error one when the daemon or the device went away meanwhile.
   std::map<std::string, std::unique_ptr<sdbus::IProxy>> pairing_;
   AdapterObserver* observer_ = nullptr;
+  bool reported_present_ = false;  // what the observer heard last, or the state at construction
 };
 
 }  // namespace vornik::bluez

@@ -145,10 +145,8 @@ std::unique_ptr<SdpTransport> SocketSdpTransports::Open(const driver::BD_ADDR& a
   return connection;
 }
 
-std::vector<pollfd> SocketSdpTransports::PollEntries() const {
-  std::vector<pollfd> entries;
+void SocketSdpTransports::AddEntries(std::vector<pollfd>& entries) {
   for (const auto& [fd, connection] : connections_) entries.push_back({fd, connection->Events(), 0});
-  return entries;
 }
 
 void SocketSdpTransports::Ready(const pollfd& entry) {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <variant>
 #include <vector>
 
 #include "bluez/sdp_transport.h"
+#include "driver/poll_source.h"
 #include "driver/virtual_clock.h"
 #include "platform/unique_fd.h"
 
@@ -25,11 +27,10 @@ inline constexpr std::uint16_t kSdpStatusNoBluetooth = 0x0303;  // the machine h
 // The query status for the errno of a failed connection.
 std::uint16_t SdpStatusOfErrno(int error);
 
-// SDP connections over sockets run by the driver's poll() loop: the loop polls PollEntries() and
-// hands each entry that became ready to Ready(). The sockets come from `connect` (ConnectL2cap on a
-// real machine; one end of a socket pair in tests). Listeners hear from the loop or from the
-// core's timers, never from inside Open or Send. Single-threaded.
-class SocketSdpTransports final : public SdpTransportFactory {
+// SDP connections over sockets run by the driver's poll() loop (a PollSource). The sockets come
+// from `connect` (ConnectL2cap on a real machine; one end of a socket pair in tests). Listeners
+// hear from the loop or from the core's timers, never from inside Open or Send. Single-threaded.
+class SocketSdpTransports final : public SdpTransportFactory, public driver::PollSource {
  public:
   using Connector = std::function<std::variant<UniqueFd, int>(const driver::BD_ADDR& address)>;
 
@@ -39,8 +40,10 @@ class SocketSdpTransports final : public SdpTransportFactory {
 
   std::unique_ptr<SdpTransport> Open(const driver::BD_ADDR& address, SdpTransportListener& listener) override;
 
-  std::vector<pollfd> PollEntries() const;
-  void Ready(const pollfd& entry);
+  // driver::PollSource: the sockets of the connections.
+  void AddEntries(std::vector<pollfd>& entries) override;
+  std::optional<int> WaitLimitMs() const override { return std::nullopt; }
+  void Ready(const pollfd& entry) override;
 
  private:
   class Connection;

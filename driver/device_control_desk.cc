@@ -65,6 +65,8 @@ DeviceControlReply DeviceControlDesk::Handle(DriverDevice device, std::uint32_t 
     case kSetSecurityMode:
       if (input.size() != 4) return Failure(kErrorInvalidParameter);
       adapter.security_mode = Le32(input);
+      radio_.SetAccess((adapter.security_mode & kModeNotDiscoverable) == 0,
+                       (adapter.security_mode & kModeNotConnectable) == 0);
       return Success();
     case kGetPin: {
       ByteWriter out;
@@ -79,6 +81,7 @@ DeviceControlReply DeviceControlDesk::Handle(DriverDevice device, std::uint32_t 
     case kSetLocalName:
       if (input.empty()) return Failure(kErrorInvalidParameter);
       adapter.name = TextUpToNul(input, kHciNameLength);
+      radio_.SetLocalName(adapter.name);
       return Success();
     case kRenumeratePorts:
       ports_.Renumerate(records_.ReadPortRecords());

@@ -24,7 +24,7 @@ enum class DriverDevice { kChannel, kKolvoVxd, kSarnetVxd };
 class DeviceControlDesk {
  public:
   // Everything passed in outlives the desk.
-  DeviceControlDesk(DriverContext& context, const Radio& radio, PortBank& ports,
+  DeviceControlDesk(DriverContext& context, Radio& radio, PortBank& ports,
                     PortRecordSource& records, const bool& channel_open)
       : context_(context),
         radio_(radio),
@@ -39,7 +39,7 @@ class DeviceControlDesk {
   DeviceControlReply PortList(std::uint32_t capacity) const;
 
   DriverContext& context_;
-  const Radio& radio_;
+  Radio& radio_;
   PortBank& ports_;
   PortRecordSource& records_;
   const bool& channel_open_;

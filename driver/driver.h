@@ -84,10 +84,6 @@ class Driver {
   void RequestStop() { stop_requested_ = true; }
   bool StopRequested() const { return stop_requested_; }
 
-  // An authorization request with the given id; its outcome is only recorded.
-  void RequestAuthorization(const BD_ADDR& address, std::uint16_t id) {
-    pairing_.RequestAuthorization(address, id);
-  }
   void SendTextMessage(std::uint16_t number, const BD_ADDR& address);
   // Holds the stack busy (or lets it go) whatever runs.
   void ForceStack(bool busy) { stack_.Force(busy); }

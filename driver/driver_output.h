@@ -7,7 +7,7 @@
 
 namespace vornik::driver {
 
-// Where the driver's actions leave the core: the I/O shell of the simulator or the bridge, a
+// Where the driver's actions leave the core: the I/O shell of a driver program (DriverShell), a
 // recording fake in tests. Called on the core's thread, synchronously, in the order of events.
 class DriverOutput {
  public:

@@ -168,6 +168,7 @@ void HciController::NameResolved(const BD_ADDR& address, std::uint8_t status,
 void HciController::ChangeLocalName(std::span<const std::uint8_t> parameters) {
   const auto end = std::find(parameters.begin(), parameters.end(), 0);
   context_.adapter().name.assign(parameters.begin(), end);
+  radio_.SetLocalName(context_.adapter().name);
   const std::uint8_t status[] = {kHciSuccess};
   Complete(kHciChangeLocalName, status);
 }

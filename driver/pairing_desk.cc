@@ -137,6 +137,12 @@ void PairingDesk::RequestAuthorization(const BD_ADDR& address, std::uint16_t id,
   context_.Send(AddressValueMessage(C99OC_AUTHORIZATION_REQUEST, address, id));
 }
 
+void PairingDesk::AuthorizationRequested(const BD_ADDR& address, std::uint16_t id) {
+  RequestAuthorization(address, id, [this, address, id](bool accepted) {
+    radio_.AnswerAuthorization(address, id, accepted);
+  });
+}
+
 void PairingDesk::OnAuthorizationReply(std::span<const std::uint8_t> payload) {
   BD_ADDR address{};
   std::copy_n(payload.begin(), 6, address.begin());

@@ -74,6 +74,7 @@ class PairingDesk final : private PairingListener {
   void PinRequested(const BD_ADDR& address) override;
   void PairingEnded(const BD_ADDR& address, std::uint8_t status, const LinkKey& key,
                     const std::string& name) override;
+  void AuthorizationRequested(const BD_ADDR& address, std::uint16_t id) override;
 
   // The running pairing with `address`; a new one is made, and the radio asked, when none runs.
   Pairing& Begin(const BD_ADDR& address);

@@ -24,6 +24,22 @@ void PortBank::Renumerate(std::vector<PortRecord> records) {
     next.push_back(std::move(port));
   }
   ports_ = std::move(next);
+  OfferOwnServices();
+}
+
+void PortBank::WithdrawAll() {
+  ports_.clear();
+  OfferOwnServices();
+}
+
+void PortBank::OfferOwnServices() {
+  std::vector<OfferedService> services;
+  for (const auto& port : ports_) {
+    if (port->record().info.LocalService) {
+      services.push_back({.local = port->LocalTarget(), .name = port->record().info.ServiceName});
+    }
+  }
+  radio_.OfferServices(services);
 }
 
 std::vector<PortName> PortBank::Offered() const {

@@ -28,7 +28,7 @@ class PortBank {
   // one whose record changed starts over (and connects again when it is open); ports without a
   // record are withdrawn.
   void Renumerate(std::vector<PortRecord> records);
-  void WithdrawAll() { ports_.clear(); }
+  void WithdrawAll();
 
   std::vector<PortName> Offered() const;
   VirtualPort* Find(const PortName& port);
@@ -43,6 +43,8 @@ class PortBank {
   // A remote device reached the own service at `local`: the port that waits there takes it, or the
   // channel is closed.
   void Incoming(ChannelId id, const BD_ADDR& address, const ChannelTarget& local);
+  // Tells the radio which own services the ports offer now.
+  void OfferOwnServices();
 
   DriverContext& context_;
   StackActivity& stack_;

@@ -101,6 +101,10 @@ class PairingListener {
   // PIN was given.
   virtual void PairingEnded(const BD_ADDR& address, std::uint8_t status, const LinkKey& key,
                             const std::string& name) = 0;
+  // A remote device connects to a service of the adapter, and the radio holds the connection
+  // until AnswerAuthorization; `id` is the radio's number for the request, which the program's
+  // authorization request carries.
+  virtual void AuthorizationRequested(const BD_ADDR& address, std::uint16_t id) = 0;
 
  protected:
   ~PairingListener() = default;
@@ -117,6 +121,8 @@ struct ChannelTarget {
   std::uint16_t psm = 0;  // kRfcommPsm: RFCOMM on `scn`
   std::uint8_t scn = 0;
   Uuid uuid{};  // the service meant; all zero when only the PSM or channel counts
+
+  bool operator==(const ChannelTarget&) const = default;
 };
 
 struct ChannelRequest {
@@ -129,6 +135,14 @@ struct ChannelRequest {
   // A connection test: opened only to see whether it can be, and closed again; a radio may treat
   // it as any other channel.
   bool test = false;
+};
+
+// An own service the driver offers: where remote devices reach it, and its name (UTF-8).
+struct OfferedService {
+  ChannelTarget local;
+  std::string name;
+
+  bool operator==(const OfferedService&) const = default;
 };
 
 // The link data that the port status reports while a channel stands.
@@ -203,6 +217,9 @@ class Radio {
   // The answer to PinRequested: the PIN as UTF-8 text, or none when the program refused or did not
   // answer. An answer that no request waits for is ignored.
   virtual void AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) = 0;
+  // The answer to AuthorizationRequested: whether the device may connect; false also when the
+  // program did not answer. An answer that no request waits for is ignored.
+  virtual void AnswerAuthorization(const BD_ADDR& address, std::uint16_t id, bool granted) = 0;
   // Opens a channel: ChannelOpened or ChannelEnded follows.
   virtual ChannelId OpenChannel(const ChannelRequest& request) = 0;
   // Takes an incoming channel that the driver has let in.
@@ -213,9 +230,20 @@ class Radio {
   virtual void Send(ChannelId id, std::span<const std::uint8_t> bytes) = 0;
   // False while the remote side takes no more: the driver holds the application back.
   virtual bool CanSend(ChannelId id) const = 0;
+  // The own services the driver offers from now on, all of them, each time they change (none
+  // while the card is out). A radio whose remote devices find the services by themselves (the
+  // scripted one) needs nothing of it; one that must announce them to a stack registers them.
+  virtual void OfferServices(std::span<const OfferedService> /*services*/) {}
   // Drops the running inquiry, every pending name request, the running service query, every
   // pairing and every channel, without answers.
   virtual void Reset() = 0;
+
+  // The adapter's settings as the program changes them. The core keeps and reports them either
+  // way; a radio whose adapter has settings of its own applies them there.
+  // The local name, UTF-8.
+  virtual void SetLocalName(const std::string& /*name*/) {}
+  // Whether other devices find the adapter by searching, and whether they may connect to it.
+  virtual void SetAccess(bool /*discoverable*/, bool /*connectable*/) {}
 };
 
 }  // namespace vornik::driver

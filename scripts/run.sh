@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts vornik on the simulated adapter kolvo-sim.
-# Extra arguments go to kolvo-sim (for example --scenario FILE).
+# Installs what is missing, builds, and starts vornik on the simulated adapter kolvo-sim, or with
+# --bluez on the machine's real adapter through kolvo-bluez and the system's Bluetooth daemon.
+# Extra arguments go to the driver program (kolvo-sim --scenario FILE, kolvo-bluez --adapter hci1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh release
 bin=build/release
-sim=$bin/sim/kolvo-sim
+driver=$bin/sim/kolvo-sim
+if [ "${1:-}" = --bluez ]; then
+  shift
+  driver=$bin/bluez/kolvo-bluez
+fi
 app=$bin/src/app/vornik
 
-if [ ! -x "$sim" ] || [ ! -x "$app" ]; then
-  echo "Built what there is so far; the program or the simulator is not part of the build yet:"
-  [ -x "$sim" ] || echo "  missing: kolvo-sim"
+if [ ! -x "$driver" ] || [ ! -x "$app" ]; then
+  echo "Built what there is so far; the program or the driver is not part of the build yet:"
+  [ -x "$driver" ] || echo "  missing: $(basename "$driver")"
   [ -x "$app" ] || echo "  missing: vornik"
   exit 0
 fi
 
 export VORNIK_ROOT=${VORNIK_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/vornik}
 mkdir -p "$VORNIK_ROOT"
-"$sim" --root "$VORNIK_ROOT" "$@" &
-sim_pid=$!
-trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null' EXIT
+"$driver" --root "$VORNIK_ROOT" "$@" &
+driver_pid=$!
+trap 'kill "$driver_pid" 2>/dev/null; wait "$driver_pid" 2>/dev/null' EXIT
+# The driver marks its service running once its devices stand; one that cannot start has said
+# why and ended.
+service="$VORNIK_ROOT/run/services/kolvo"
 for _ in $(seq 100); do
-  [ -S "$VORNIK_ROOT/devices/kolvo-sim.ctl" ] && break
+  [ "$(cat "$service" 2>/dev/null)" = running ] && break
+  if ! kill -0 "$driver_pid" 2>/dev/null; then
+    wait "$driver_pid" || exit
+    exit 1
+  fi
   sleep 0.05
 done
 
@@ -29,7 +41,7 @@ done
 # window and ends at once, as it does for a user.
 "$app" &
 app_pid=$!
-trap 'kill "$app_pid" "$sim_pid" 2>/dev/null; wait "$app_pid" "$sim_pid" 2>/dev/null' EXIT
+trap 'kill "$app_pid" "$driver_pid" 2>/dev/null; wait "$app_pid" "$driver_pid" 2>/dev/null' EXIT
 show_event="$VORNIK_ROOT/run/Vornik Show Event"
 listening() {
   python3 -c 'import os, sys; os.close(os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK))' "$1" 2>/dev/null

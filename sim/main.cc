@@ -1,8 +1,5 @@
 // kolvo-sim: the adapter simulator, and `kolvo-sim ctl`, its remote control.
 
-#include <signal.h>
-#include <sys/signalfd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver_shell.h"
+#include "driver/stop_signals.h"
+#include "driver/windows_family.h"
 #include "platform/device_control.h"
 #include "platform/root_dir.h"
 #include "platform/unique_fd.h"
-#include "platform/windows_profile.h"
 #include "sim/ctl_command.h"
 #include "sim/default_scenario.h"
 #include "sim/scenario_parser.h"
-#include "sim/sim_shell.h"
+#include "sim/sim_control.h"
 
 namespace vornik::sim {
 namespace {
@@ -130,48 +129,40 @@ std::optional<Scenario> LoadScenario(const std::optional<std::filesystem::path>&
 }
 
 int RunSimulator(const Arguments& arguments, const std::filesystem::path& root) {
-  const std::optional<WindowsProfile> profile = WindowsProfileFromEnvironment();
-  if (!profile) {
-    std::string names;
-    for (std::string_view name : WindowsProfileNames()) names += " " + std::string(name);
-    std::cerr << "kolvo-sim: VORNIK_WINDOWS must be one of:" << names << "\n";
+  std::string error;
+  const std::optional<bool> nt_family = driver::NtFamilyFromEnvironment(&error);
+  if (!nt_family) {
+    std::cerr << "kolvo-sim: " << error << "\n";
     return 1;
   }
   std::optional<Scenario> scenario = LoadScenario(arguments.scenario);
   if (!scenario) return 1;
 
-  const DeviceControlClient running(DevicePath(root, kSimControlDevice));
-  const std::vector<std::string> state = {"state"};
-  if (running.Request(kCtlRequestCode, EncodeCtlWords(state), 0).error != kErrorGenFailure) {
-    std::cerr << "kolvo-sim: another simulator runs below " << root.string() << "\n";
-    return 1;
-  }
-
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGINT);
-  // A closed terminal must not leave COM99 pointing at a pty number another terminal may get.
-  sigaddset(&stop_signals, SIGHUP);
-  // Blocked in every thread made from here on, so that only the signalfd sees them.
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-  const UniqueFd stop_fd(::signalfd(-1, &stop_signals, SFD_CLOEXEC));
-  ::signal(SIGPIPE, SIG_IGN);
+  const UniqueFd stop_fd = driver::BlockStopSignals();
   if (!stop_fd.valid()) {
     std::cerr << "kolvo-sim: cannot set up the signal descriptor\n";
     return 1;
   }
 
-  SimOptions options;
+  driver::ShellOptions options;
   options.root = root;
-  options.scenario = std::move(*scenario);
+  options.local_address = scenario->adapter.address;
+  options.system_ports = scenario->adapter.system_ports;
   options.time_scale = arguments.time_scale;
   options.trace = arguments.trace;
-  // The 9x family reports its platform in bit 31 of the plain version.
-  options.nt_family = (profile->plain_version & 0x80000000u) == 0;
-  std::string error;
-  std::unique_ptr<SimShell> shell = SimShell::Create(std::move(options), &error);
-  if (!shell) {
+  options.nt_family = *nt_family;
+  ScriptedDriver* scripted = nullptr;
+  const driver::DriverFactory make_driver = [&](driver::DriverOutput& output,
+                                                driver::PortRecordSource& records,
+                                                driver::LinkKeyStore& keys)
+      -> std::unique_ptr<driver::RadioDriver> {
+    auto made = std::make_unique<ScriptedDriver>(std::move(*scenario), output, records, keys);
+    scripted = made.get();
+    return made;
+  };
+  std::unique_ptr<driver::DriverShell> shell =
+      driver::DriverShell::Create(std::move(options), make_driver, &error);
+  if (!shell || !shell->ServeDevice(kSimControlDevice, SimControlHandler(*scripted), &error)) {
     std::cerr << "kolvo-sim: " << error << "\n";
     return 1;
   }

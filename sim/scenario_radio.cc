@@ -167,6 +167,17 @@ void ScenarioRadio::AskForPin(const BD_ADDR& address) {
   Post([this, address] { pairing_->PinRequested(address); });
 }
 
+void ScenarioRadio::AskForAuthorization(const BD_ADDR& address, std::uint16_t id) {
+  if (!authorization_wanted_.insert({address, id}).second) return;
+  Post([this, address, id] { pairing_->AuthorizationRequested(address, id); });
+}
+
+void ScenarioRadio::AnswerAuthorization(const BD_ADDR& address, std::uint16_t id,
+                                        bool /*granted*/) {
+  // Nothing of the scenario's comes after the answer: the device only waited for it.
+  authorization_wanted_.erase({address, id});
+}
+
 void ScenarioRadio::AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) {
   if (pin_wanted_.erase(address) == 0) return;
   const ScenarioDevice* device = FindDevice(address);
@@ -358,6 +369,10 @@ bool ScenarioRadio::SetTraffic(driver::ChannelId id, bool towards_remote, std::u
 
 std::vector<std::string> ScenarioRadio::Describe() const {
   std::vector<std::string> lines;
+  for (const auto& [address, id] : authorization_wanted_) {
+    lines.push_back("authorization " + std::to_string(id) + " from " +
+                    driver::AddressText(address) + ": waiting");
+  }
   for (const auto& [id, channel] : channel_table_) {
     lines.push_back("channel " + std::to_string(id) + (channel.incoming ? " from " : " to ") +
                     driver::AddressText(channel.address) +
@@ -373,6 +388,7 @@ void ScenarioRadio::Reset() {
   for (const driver::VirtualTimers::Id id : posted_) clock_.timers().Cancel(id);
   posted_.clear();
   pin_wanted_.clear();
+  authorization_wanted_.clear();
   if (query_timer_) clock_.timers().Cancel(*query_timer_);
   query_timer_.reset();
   CancelInquiry();

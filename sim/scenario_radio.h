@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ class ScenarioRadio final : public driver::Radio {
   void QueryServices(const driver::BD_ADDR& address) override;
   void Pair(const driver::BD_ADDR& address) override;
   void AnswerPin(const driver::BD_ADDR& address, const std::optional<std::string>& pin) override;
+  void AnswerAuthorization(const driver::BD_ADDR& address, std::uint16_t id,
+                           bool granted) override;
   driver::ChannelId OpenChannel(const driver::ChannelRequest& request) override;
   void AcceptChannel(driver::ChannelId id) override;
   void CloseChannel(driver::ChannelId id) override;
@@ -58,6 +61,9 @@ class ScenarioRadio final : public driver::Radio {
   // What the devices do on their own.
   // The device begins a pairing of its own and asks for a PIN.
   void AskForPin(const driver::BD_ADDR& address);
+  // The device connects to a service of the adapter and waits to be let in; `id` numbers the
+  // request.
+  void AskForAuthorization(const driver::BD_ADDR& address, std::uint16_t id);
   // The device connects to the own service at `local`; empty when that has begun, else why not.
   std::string ConnectFrom(const driver::BD_ADDR& address, const driver::ChannelTarget& local);
   // The remote side closes the channel; false when there is none.
@@ -108,6 +114,7 @@ class ScenarioRadio final : public driver::Radio {
   std::uint64_t next_name_key_ = 0;
   std::optional<driver::VirtualTimers::Id> query_timer_;
   std::set<driver::BD_ADDR> pin_wanted_;  // pairings waiting for their PIN
+  std::set<std::pair<driver::BD_ADDR, std::uint16_t>> authorization_wanted_;
   std::uint32_t keys_made_ = 0;
   std::map<driver::ChannelId, Channel> channel_table_;
   driver::ChannelId next_channel_ = 1;

@@ -53,7 +53,7 @@ CtlReply ScriptedDriver::Execute(const CtlCommand& command) {
       radio_.AskForPin(command.address);
       return Ok();
     case CtlVerb::kAuthorizationRequest:
-      core_.RequestAuthorization(command.address, command.number);
+      radio_.AskForAuthorization(command.address, command.number);
       return Ok();
     case CtlVerb::kTextMessage:
       core_.SendTextMessage(command.number, command.address);

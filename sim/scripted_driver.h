@@ -8,6 +8,7 @@
 #include "driver/driver_output.h"
 #include "driver/link_key_store.h"
 #include "driver/port_record.h"
+#include "driver/radio_driver.h"
 #include "sim/ctl_command.h"
 #include "sim/scenario.h"
 #include "sim/scenario_radio.h"
@@ -16,13 +17,13 @@ namespace vornik::sim {
 
 // The driver core over the scenario's radio: the scenario's timeline plays on the core's virtual
 // clock, and the ctl verbs reach the core and the scripted devices.
-class ScriptedDriver {
+class ScriptedDriver final : public driver::RadioDriver {
  public:
   // `output`, `records` and `keys` outlive the driver.
   ScriptedDriver(Scenario scenario, driver::DriverOutput& output, driver::PortRecordSource& records,
                  driver::LinkKeyStore& keys);
 
-  driver::Driver& core() { return core_; }
+  driver::Driver& core() override { return core_; }
   const driver::Driver& core() const { return core_; }
 
   CtlReply Execute(const CtlCommand& command);

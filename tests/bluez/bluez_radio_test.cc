@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string_view>
 
 #include "bluez/device_records.h"
 #include "bluez/fake_adapter_client.h"
+#include "bluez/fake_profile_client.h"
 #include "bluez/piecewise_sdp_server.h"
+#include "driver/driver_doubles.h"
 #include "driver/virtual_clock.h"
 #include "driver/driver_messages.h"
 
@@ -41,6 +44,7 @@ class Listeners final : public driver::DiscoveryListener,
                     const std::string& name) override {
     pairings.push_back({address, status, key, name});
   }
+  void AuthorizationRequested(const driver::BD_ADDR& /*address*/, std::uint16_t /*id*/) override {}
 
   void ChannelOpened(driver::ChannelId id, const driver::LinkQuality& /*link*/) override { opened.push_back(id); }
   void ChannelEnded(driver::ChannelId id, driver::ChannelEnd how, std::uint16_t status) override {
@@ -48,8 +52,10 @@ class Listeners final : public driver::DiscoveryListener,
   }
   void Received(driver::ChannelId /*id*/, std::span<const std::uint8_t> /*bytes*/) override {}
   void Sent(driver::ChannelId /*id*/, std::size_t /*count*/) override {}
-  void IncomingChannel(driver::ChannelId /*id*/, const driver::BD_ADDR& /*address*/,
-                       const driver::ChannelTarget& /*local*/) override {}
+  void IncomingChannel(driver::ChannelId id, const driver::BD_ADDR& address,
+                       const driver::ChannelTarget& local) override {
+    incoming.push_back({id, address, local});
+  }
 
   struct End {
     driver::ChannelId id;
@@ -71,6 +77,24 @@ class Listeners final : public driver::DiscoveryListener,
   std::vector<Pairing> pairings;
   std::vector<driver::ChannelId> opened;
   std::vector<End> ended;
+  struct Incoming {
+    driver::ChannelId id;
+    driver::BD_ADDR address;
+    driver::ChannelTarget local;
+  };
+  std::vector<Incoming> incoming;
+};
+
+// The answers the radio gives to the agent's questions.
+struct AgentAnswers {
+  AgentQuestions::TypedAnswer Typed() {
+    return [this](const std::optional<std::string>& text) { typed.push_back(text); };
+  }
+  AgentQuestions::Verdict Verdict() {
+    return [this](bool allowed) { verdicts.push_back(allowed); };
+  }
+  std::vector<std::optional<std::string>> typed;
+  std::vector<bool> verdicts;
 };
 
 // SDP connections whose far end the test moves: it opens them, hands over the server's answers
@@ -107,6 +131,7 @@ class ScriptedTransports final : public SdpTransportFactory {
 };
 
 constexpr driver::BD_ADDR kPhone = {0x56, 0x34, 0x12, 0x3A, 0x0A, 0x00};
+constexpr std::string_view kSerialPortUuid = "00001101-0000-1000-8000-00805f9b34fb";
 constexpr driver::BD_ADDR kPrinter = {0x8C, 0x11, 0x4A, 0xE0, 0x20, 0x00};
 
 class BluezRadioTest : public ::testing::Test {
@@ -119,12 +144,18 @@ class BluezRadioTest : public ::testing::Test {
   }
 
   void Advance(driver::VirtualMs by) { clock.AdvanceTo(clock.now() + by); }
+  // The core offers one own service: the serial port on RFCOMM channel 5.
+  void OfferSerialPort() {
+    const driver::OfferedService offered[] = {{{driver::kRfcommPsm, 5, {}}, "Seriell"}};
+    radio.OfferServices(offered);
+  }
 
   driver::VirtualClock clock;
   FakeAdapterClient adapter;
   ScriptedTransports transports;
+  FakeProfileClient profiles;
   Listeners listeners;
-  BluezRadio radio{clock, adapter, transports};
+  BluezRadio radio{clock, adapter, transports, profiles};
 };
 
 TEST_F(BluezRadioTest, LocalFactsComeFromTheDaemonsAdapter) {
@@ -266,26 +297,205 @@ INSTANTIATE_TEST_SUITE_P(
                       PairingCase{"DeviceGone", PairingOutcome::kFailed, driver::kHciPageTimeout}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BluezRadioTest, ChannelsAreRefusedUntilTheProfilesExist) {
-  driver::ChannelRequest serial;
-  serial.address = kPhone;
-  serial.target.psm = driver::kRfcommPsm;
-  serial.target.scn = 2;
-  driver::ChannelRequest l2cap = serial;
-  l2cap.target = {0x1001, 0, {}};
-  const driver::ChannelId first = radio.OpenChannel(serial);
-  const driver::ChannelId second = radio.OpenChannel(l2cap);
-  EXPECT_NE(first, second);
-  EXPECT_TRUE(listeners.ended.empty());
+TEST_F(BluezRadioTest, AChannelThatMustBeAuthenticatedPairsThroughTheDaemonFirst) {
+  adapter.devices[kPhone] = {kPhone, 0, "Handy"};
+  driver::ChannelRequest secure{.address = kPhone, .target = {driver::kRfcommPsm, 2, {}}, .authenticate = true};
+  adapter.pairing_outcome = PairingOutcome::kRejected;
+  const driver::ChannelId refused = radio.OpenChannel(secure);
   Advance(0);
-  EXPECT_TRUE(listeners.opened.empty());
-  ASSERT_EQ(listeners.ended.size(), 2u);
-  EXPECT_EQ(listeners.ended[0].id, first);
-  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kFailed);
-  EXPECT_EQ(listeners.ended[0].status, driver::kRfcommRefused);
-  EXPECT_EQ(listeners.ended[1].id, second);
-  EXPECT_EQ(listeners.ended[1].status, driver::kL2capRefused);
-  EXPECT_FALSE(radio.CanSend(first));
+  ASSERT_EQ(listeners.pairings.size(), 1u);
+  EXPECT_EQ(listeners.pairings[0].status, driver::kHciAuthenticationFailure);
+  ASSERT_EQ(listeners.ended.size(), 1u);
+  EXPECT_EQ(listeners.ended[0].id, refused);
+  EXPECT_EQ(listeners.ended[0].status, driver::kHciAuthenticationFailure);
+  EXPECT_TRUE(profiles.connections.empty());
+
+  adapter.pairing_outcome = PairingOutcome::kPaired;
+  const driver::ChannelId made = radio.OpenChannel(secure);
+  Advance(0);
+  ASSERT_EQ(listeners.pairings.size(), 2u);
+  EXPECT_EQ(listeners.pairings[1].status, driver::kHciSuccess);
+  ASSERT_EQ(profiles.connections.size(), 1u);
+  UniqueFd remote = profiles.Answer(ConnectOutcome::kConnected);
+  EXPECT_EQ(listeners.opened, std::vector<driver::ChannelId>{made});
+  EXPECT_EQ(adapter.paired_with, (std::vector<driver::BD_ADDR>{kPhone, kPhone}));
+}
+
+TEST_F(BluezRadioTest, OwnServicesAndAVanishingDeviceReachTheChannels) {
+  const driver::OfferedService com8{{driver::kRfcommPsm, 8, driver::UuidFrom16(0x1101)}, "COM8"};
+  radio.OfferServices(std::vector{com8});
+  ASSERT_NE(profiles.Find(driver::UuidFrom16(0x1101), true), 0u);
+  adapter.devices[kPhone] = {kPhone, 0, "Handy"};
+  const driver::ChannelId id = radio.OpenChannel({.address = kPhone, .target = {driver::kRfcommPsm, 2, {}}});
+  UniqueFd remote = profiles.Answer(ConnectOutcome::kConnected);
+  ASSERT_EQ(listeners.opened, std::vector<driver::ChannelId>{id});
+  adapter.Forget(kPhone);
+  ASSERT_EQ(listeners.ended.size(), 1u);
+  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kLinkLost);
+  radio.OfferServices({});
+  EXPECT_TRUE(profiles.registered.size() == 1u && profiles.Find(driver::UuidFrom16(0x1101), true) == 0u);
+}
+
+TEST_F(BluezRadioTest, APairingTheRemoteDeviceBeganEndsWhenTheDaemonReportsItPaired) {
+  AgentAnswers agent;
+  radio.agent_questions().TypingAsked(kPhone, agent.Typed());
+  EXPECT_EQ(listeners.pins_requested, 0);  // the core hears it after the question returned
+  Advance(0);
+  EXPECT_EQ(listeners.pins_requested, 1);
+
+  radio.AnswerPin(kPhone, "1234");
+  radio.AnswerPin(kPhone, "5678");  // nothing asks any more
+  EXPECT_EQ(agent.typed, (std::vector<std::optional<std::string>>{"1234"}));
+  Advance(kRemotePairingMs - 1);
+  EXPECT_TRUE(listeners.pairings.empty());
+  adapter.ReportPaired({kPhone, 0, "Handy"});
+  ASSERT_EQ(listeners.pairings.size(), 1u);
+  EXPECT_EQ(listeners.pairings[0].status, driver::kHciSuccess);
+  EXPECT_EQ(listeners.pairings[0].key, driver::LinkKey{});
+  EXPECT_EQ(listeners.pairings[0].name, "Handy");
+  Advance(kRemotePairingMs);
+  EXPECT_EQ(listeners.pairings.size(), 1u);
+}
+
+struct RemotePairingCase {
+  const char* name;
+  std::optional<std::string> pin;
+  driver::VirtualMs wait;
+  std::uint8_t status;
+};
+
+class BluezRadioRemotePairingTest : public BluezRadioTest,
+                                    public ::testing::WithParamInterface<RemotePairingCase> {};
+
+TEST_P(BluezRadioRemotePairingTest, APairingTheDaemonNeverReportsFails) {
+  AgentAnswers agent;
+  radio.agent_questions().TypingAsked(kPhone, agent.Typed());
+  Advance(0);
+  radio.AnswerPin(kPhone, GetParam().pin);
+  EXPECT_EQ(agent.typed, std::vector<std::optional<std::string>>{GetParam().pin});
+  EXPECT_TRUE(listeners.pairings.empty());
+  Advance(GetParam().wait);
+  ASSERT_EQ(listeners.pairings.size(), 1u);
+  EXPECT_EQ(listeners.pairings[0].status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BluezRadioRemotePairingTest,
+    ::testing::Values(RemotePairingCase{"Refused", std::nullopt, 0, driver::kHciPinMissing},
+                      RemotePairingCase{"NeverPaired", "1234", kRemotePairingMs, driver::kHciAuthenticationFailure}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BluezRadioTest, ANewQuestionAboutTheSameDeviceRefusesTheOneBefore) {
+  AgentAnswers first;
+  AgentAnswers second;
+  radio.agent_questions().TypingAsked(kPhone, first.Typed());
+  radio.agent_questions().TypingAsked(kPhone, second.Typed());
+  EXPECT_EQ(first.typed, std::vector<std::optional<std::string>>{std::nullopt});
+  Advance(0);
+  radio.AnswerPin(kPhone, "1234");
+  EXPECT_EQ(second.typed, std::vector<std::optional<std::string>>{"1234"});
+}
+
+TEST_F(BluezRadioTest, ConnectionsToOwnServicesAreTheCoresIncomingChannels) {
+  AgentAnswers agent;
+  radio.agent_questions().ConnectionAsked(kPhone, std::string(kSerialPortUuid), agent.Verdict());
+  EXPECT_EQ(agent.verdicts, std::vector<bool>{false});  // no own services offered yet
+
+  OfferSerialPort();
+  radio.agent_questions().ConnectionAsked(kPhone, "0000110a-0000-1000-8000-00805f9b34fb", agent.Verdict());
+  EXPECT_EQ(agent.verdicts, (std::vector<bool>{false, false}));  // not a service of ours
+  radio.agent_questions().ConnectionAsked(kPhone, std::string(kSerialPortUuid), agent.Verdict());
+  radio.agent_questions().ConnectionAsked(kPrinter, std::string(kSerialPortUuid), agent.Verdict());
+  EXPECT_TRUE(listeners.incoming.empty());
+  Advance(0);
+  ASSERT_EQ(listeners.incoming.size(), 2u);
+  EXPECT_EQ(listeners.incoming[0].address, kPhone);
+  EXPECT_EQ(listeners.incoming[0].local.psm, driver::kRfcommPsm);
+  EXPECT_EQ(listeners.incoming[0].local.scn, 5);
+  EXPECT_NE(listeners.incoming[0].id, listeners.incoming[1].id);
+
+  radio.AcceptChannel(listeners.incoming[0].id);
+  radio.CloseChannel(listeners.incoming[1].id);
+  EXPECT_EQ(agent.verdicts, (std::vector<bool>{false, false, true, false}));
+  // The daemon then hands the connection it was let go on with to our server profile: that is the
+  // channel the core let in, open at once, and no second question.
+  UniqueFd remote = profiles.HandOver(profiles.Find(driver::UuidFrom16(kSerialPortService), true), kPhone);
+  ASSERT_TRUE(remote.valid());
+  EXPECT_EQ(listeners.opened, std::vector<driver::ChannelId>{listeners.incoming[0].id});
+  EXPECT_EQ(listeners.incoming.size(), 2u);
+  EXPECT_TRUE(listeners.ended.empty());
+  Advance(kHandOverMs);
+  EXPECT_TRUE(listeners.ended.empty());  // open channels have no time limit
+}
+
+TEST_F(BluezRadioTest, AConnectionLetInThatTheDaemonNeverHandsOverEndsAsClosed) {
+  OfferSerialPort();
+  AgentAnswers agent;
+  radio.agent_questions().ConnectionAsked(kPhone, std::string(kSerialPortUuid), agent.Verdict());
+  Advance(0);
+  ASSERT_EQ(listeners.incoming.size(), 1u);
+  radio.AcceptChannel(listeners.incoming[0].id);
+  EXPECT_EQ(agent.verdicts, std::vector<bool>{true});
+  Advance(kHandOverMs - 1);
+  EXPECT_TRUE(listeners.ended.empty());
+  Advance(1);
+  ASSERT_EQ(listeners.ended.size(), 1u);
+  EXPECT_EQ(listeners.ended[0].id, listeners.incoming[0].id);
+  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kClosed);
+}
+
+TEST_F(BluezRadioTest, TheDaemonCancellingEndsWhatTheCoreWasAsked) {
+  OfferSerialPort();
+  AgentAnswers agent;
+  radio.agent_questions().TypingAsked(kPhone, agent.Typed());
+  radio.agent_questions().ConnectionAsked(kPrinter, std::string(kSerialPortUuid), agent.Verdict());
+  Advance(0);
+  radio.agent_questions().QuestionsCancelled();
+  Advance(0);
+  ASSERT_EQ(listeners.pairings.size(), 1u);
+  EXPECT_EQ(listeners.pairings[0].status, driver::kHciPinMissing);
+  ASSERT_EQ(listeners.ended.size(), 1u);
+  EXPECT_EQ(listeners.ended[0].id, listeners.incoming[0].id);
+  EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kClosed);
+  // The core's late answers go nowhere.
+  radio.AnswerPin(kPhone, "1234");
+  radio.AcceptChannel(listeners.incoming[0].id);
+  EXPECT_TRUE(agent.typed.empty());
+  EXPECT_TRUE(agent.verdicts.empty());
+}
+
+TEST_F(BluezRadioTest, TheDaemonsPairingsAreMirroredAndOnesTheProgramDeletedLeaveTheDaemon) {
+  driver::testing::FakeLinkKeys keys;
+  const driver::LinkKey earlier = {7, 7, 7};
+  keys.keys[kPrinter] = earlier;  // paired through the core before: kept as it is
+  adapter.devices[kPhone] = {kPhone, 0, "Handy", true};
+  adapter.devices[kPrinter] = {kPrinter, 0, "Drucker", true};
+  const driver::BD_ADDR stranger = {1, 2, 3, 4, 5, 6};
+  adapter.devices[stranger] = {stranger, 0, "Fremd", false};
+  radio.MirrorPairingsInto(keys);
+  EXPECT_EQ(keys.keys, (std::map<driver::BD_ADDR, driver::LinkKey>{{kPhone, {}}, {kPrinter, earlier}}));
+  EXPECT_EQ(keys.names[kPhone], "Handy");
+
+  adapter.ReportPaired({stranger, 0, "Fremd"});
+  EXPECT_EQ(keys.keys.at(stranger), driver::LinkKey{});
+  EXPECT_EQ(keys.names[stranger], "Fremd");
+
+  // The program deletes two pairings; the mirror looks once a second.
+  keys.keys.erase(kPhone);
+  keys.keys.erase(stranger);
+  Advance(kPairingLookMs - 1);
+  EXPECT_TRUE(adapter.removed.empty());
+  Advance(1);
+  EXPECT_EQ(adapter.removed, (std::vector<driver::BD_ADDR>{stranger, kPhone}));
+  Advance(10 * kPairingLookMs);
+  EXPECT_EQ(adapter.removed.size(), 2u);
+}
+
+TEST_F(BluezRadioTest, TheAdaptersSettingsAreTheDaemonsAdapters) {
+  radio.SetLocalName("Büro");
+  radio.SetAccess(false, true);
+  EXPECT_EQ(adapter.aliases, std::vector<std::string>{"Büro"});
+  EXPECT_EQ(adapter.access, (std::vector<std::pair<bool, bool>>{{false, true}}));
 }
 
 TEST_F(BluezRadioTest, ResetDropsEverythingRunningWithoutAnswers) {
@@ -295,7 +505,14 @@ TEST_F(BluezRadioTest, ResetDropsEverythingRunningWithoutAnswers) {
   radio.QueryServices(kPhone);
   radio.Pair(kPhone);
   radio.OpenChannel({kPhone, {driver::kRfcommPsm, 1, {}}, false, false, false});
+  OfferSerialPort();
+  AgentAnswers agent;
+  radio.agent_questions().TypingAsked(kPrinter, agent.Typed());
+  radio.agent_questions().ConnectionAsked(kPrinter, std::string(kSerialPortUuid), agent.Verdict());
   radio.Reset();
+  // The daemon's questions are refused: nobody is left to answer them.
+  EXPECT_EQ(agent.typed, std::vector<std::optional<std::string>>{std::nullopt});
+  EXPECT_EQ(agent.verdicts, std::vector<bool>{false});
   EXPECT_FALSE(adapter.discovering);
   EXPECT_FALSE(transports.is_open());
   Advance(10000);
@@ -304,6 +521,8 @@ TEST_F(BluezRadioTest, ResetDropsEverythingRunningWithoutAnswers) {
   EXPECT_TRUE(listeners.answers.empty());
   EXPECT_TRUE(listeners.pairings.empty());
   EXPECT_TRUE(listeners.ended.empty());
+  EXPECT_EQ(listeners.pins_requested, 0);
+  EXPECT_TRUE(listeners.incoming.empty());
 }
 
 }  // namespace

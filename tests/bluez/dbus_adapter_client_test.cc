@@ -1,14 +1,11 @@
 #include "bluez/dbus_adapter_client.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "bluez/bluez_bus.h"
-#include "bluez/mock_bluez_daemon.h"
-#include "platform/eventually.h"
+#include "bluez/mock_daemon_test.h"
 
 namespace vornik::bluez {
 namespace {
@@ -18,43 +15,24 @@ class RecordingObserver final : public AdapterObserver {
   void DeviceSeen(const BluezDevice& device) override { seen.push_back(device); }
   void DeviceRemoved(const driver::BD_ADDR& address) override { removed.push_back(address); }
   void DiscoveringChanged(bool discovering) override { discovering_changes.push_back(discovering); }
+  void DevicePaired(const BluezDevice& device) override { paired.push_back(device.address); }
+  void AdapterChanged(bool present) override { presence.push_back(present); }
 
   std::vector<BluezDevice> seen;
   std::vector<driver::BD_ADDR> removed;
   std::vector<bool> discovering_changes;
+  std::vector<driver::BD_ADDR> paired;
+  std::vector<bool> presence;
 };
 
-class DbusAdapterClientTest : public ::testing::Test {
+class DbusAdapterClientTest : public MockDaemonTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
-    std::string error;
-    bus_ = BluezBus::ConnectToSystemBus(&error);
-    ASSERT_NE(bus_, nullptr) << error;
-  }
-
   std::unique_ptr<DbusAdapterClient> MakeClient(const std::string& adapter = "") {
     auto client = std::make_unique<DbusAdapterClient>(bus_->connection(), adapter);
     client->SetObserver(observer_);
     return client;
   }
 
-  // Runs the client's side of the bus, as the driver's loop does, until `done` holds.
-  template <typename Predicate>
-  bool RunUntil(Predicate done) {
-    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      pollfd entry{bus_->Descriptor(), bus_->Events(), 0};
-      const int timeout = bus_->TimeoutMs();
-      ::poll(&entry, 1, timeout < 0 || timeout > 50 ? 50 : timeout);
-      bus_->Process();
-    }
-    return true;
-  }
-
-  MockBluezDaemon daemon_;
-  std::unique_ptr<BluezBus> bus_;
   RecordingObserver observer_;
 };
 
@@ -70,6 +48,8 @@ TEST_F(DbusAdapterClientTest, TellsTheFactsOfTheChosenAdapter) {
   EXPECT_EQ(first->alias, "Kolvo");
   EXPECT_EQ(first->device_class, 268u);
   EXPECT_FALSE(first->discovering);
+  EXPECT_FALSE(first->discoverable);
+  EXPECT_TRUE(first->connectable);
 
   const auto second = MakeClient("hci1")->Facts();
   ASSERT_TRUE(second.has_value());
@@ -161,6 +141,27 @@ TEST_F(DbusAdapterClientTest, PairsThroughTheDaemon) {
   EXPECT_EQ(outcomes[2], PairingOutcome::kFailed);
 }
 
+TEST_F(DbusAdapterClientTest, ReportsPairingsAndForgetsRemovedDevices) {
+  const std::string adapter = daemon_.AddAdapter("hci0", "Kolvo");
+  daemon_.AddDevice("hci0", "00:20:E0:4A:11:8C", "Drucker");
+  daemon_.PairDevice("hci0", "00:20:E0:4A:11:8C");  // paired before we came
+  auto client = MakeClient();
+  const std::vector<BluezDevice> known = client->Devices();
+  ASSERT_EQ(known.size(), 1u);
+  EXPECT_TRUE(known[0].paired);
+
+  daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+  daemon_.PairDevice("hci0", "00:0A:3A:12:34:56");
+  ASSERT_TRUE(RunUntil([&] { return observer_.paired.size() == 1; }));
+  EXPECT_EQ(observer_.paired[0], kPhone);
+  EXPECT_TRUE(client->Device(kPhone)->paired);
+
+  client->RemoveDevice(kPhone);
+  ASSERT_TRUE(RunUntil([&] { return !client->Device(kPhone).has_value(); }));
+  EXPECT_EQ(client->Devices().size(), 1u);
+  EXPECT_EQ(daemon_.Calls(adapter), std::vector<std::string>{"RemoveDevice"});
+}
+
 TEST_F(DbusAdapterClientTest, ForgetsARemovedAdapterAndADaemonThatLeft) {
   daemon_.AddAdapter("hci0", "Kolvo");
   daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
@@ -183,6 +184,55 @@ TEST_F(DbusAdapterClientTest, ForgetsARemovedAdapterAndADaemonThatLeft) {
   daemon_.RemoveAdapter("hci0");
   ASSERT_TRUE(RunUntil([&] { return !client->Facts().has_value(); }));
 }
+
+TEST_F(DbusAdapterClientTest, TheLocalNameIsTheAdaptersAlias) {
+  const std::string adapter = daemon_.AddAdapter("hci0", "Kolvo");
+  auto client = MakeClient();
+  client->SetAlias("Büro");
+  ASSERT_TRUE(RunUntil([&] { return client->Facts()->alias == "Büro"; }));
+  EXPECT_EQ(daemon_.Property(adapter, "org.bluez.Adapter1", "Alias").get<std::string>(), "Büro");
+  EXPECT_EQ(daemon_.Property(adapter, "org.bluez.Adapter1", "Name").get<std::string>(), "Kolvo");
+}
+
+struct AccessCase {
+  const char* name;
+  bool discoverable;
+  bool connectable;
+  bool discoverable_after;  // not connectable: not discoverable either
+};
+
+class DbusAdapterAccessTest : public DbusAdapterClientTest, public ::testing::WithParamInterface<AccessCase> {};
+
+TEST_P(DbusAdapterAccessTest, VisibilityAndConnectabilityAreTheAdapters) {
+  const std::string adapter = daemon_.AddAdapter("hci0", "Kolvo");
+  // Start from the opposite of what is asked, so that every property has to change.
+  daemon_.UpdateProperties(adapter, "org.bluez.Adapter1",
+                           {{"Discoverable", sdbus::Variant(!GetParam().discoverable_after)},
+                            {"Connectable", sdbus::Variant(!GetParam().connectable)},
+                            {"Pairable", sdbus::Variant(!GetParam().connectable)}});
+  auto client = MakeClient();
+  client->SetAccess(GetParam().discoverable, GetParam().connectable);
+  const auto property = [&](const char* name) {
+    return daemon_.Property(adapter, "org.bluez.Adapter1", name);
+  };
+  ASSERT_TRUE(RunUntil([&] { return property("Discoverable").get<bool>() == GetParam().discoverable_after; }));
+  EXPECT_EQ(property("Connectable").get<bool>(), GetParam().connectable);
+  EXPECT_EQ(property("Pairable").get<bool>(), GetParam().connectable);
+  EXPECT_EQ(property("DiscoverableTimeout").get<std::uint32_t>(), 0u);
+  // The client hears what the adapter now is.
+  ASSERT_TRUE(RunUntil([&] {
+    return client->Facts()->discoverable == GetParam().discoverable_after &&
+           client->Facts()->connectable == GetParam().connectable;
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DbusAdapterAccessTest,
+    ::testing::Values(AccessCase{"Open", true, true, true},
+                      AccessCase{"Hidden", false, true, false},
+                      AccessCase{"NotConnectable", true, false, false},
+                      AccessCase{"Closed", false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vornik::bluez

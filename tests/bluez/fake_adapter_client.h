@@ -2,6 +2,8 @@
 
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bluez/adapter_client.h"
@@ -19,6 +21,17 @@ class FakeAdapterClient final : public AdapterClient {
     if (found == devices.end()) return std::nullopt;
     return found->second;
   }
+  std::vector<BluezDevice> Devices() const override {
+    std::vector<BluezDevice> all;
+    for (const auto& [address, device] : devices) all.push_back(device);
+    return all;
+  }
+  void RemoveDevice(const driver::BD_ADDR& address) override {
+    removed.push_back(address);
+    devices.erase(address);
+  }
+  void SetAlias(const std::string& alias) override { aliases.push_back(alias); }
+  void SetAccess(bool discoverable, bool connectable) override { access.emplace_back(discoverable, connectable); }
   void StartDiscovery(std::function<void(bool started)> done) override {
     ++starts;
     discovering = true;
@@ -31,10 +44,23 @@ class FakeAdapterClient final : public AdapterClient {
     done(pairing_outcome);
   }
 
+  // The daemon reports `device` paired.
+  void ReportPaired(BluezDevice device) {
+    device.paired = true;
+    devices[device.address] = device;
+    if (observer_ != nullptr) observer_->DevicePaired(device);
+  }
+
   // The daemon hears `device` (new or known).
   void Hear(const BluezDevice& device) {
     devices[device.address] = device;
     if (observer_ != nullptr) observer_->DeviceSeen(device);
+  }
+
+  // The daemon forgets `device` (it went out of range).
+  void Forget(const driver::BD_ADDR& address) {
+    devices.erase(address);
+    if (observer_ != nullptr) observer_->DeviceRemoved(address);
   }
 
   std::optional<AdapterFacts> facts = AdapterFacts{};
@@ -43,6 +69,9 @@ class FakeAdapterClient final : public AdapterClient {
   int starts = 0;
   PairingOutcome pairing_outcome = PairingOutcome::kPaired;
   std::vector<driver::BD_ADDR> paired_with;
+  std::vector<driver::BD_ADDR> removed;
+  std::vector<std::string> aliases;
+  std::vector<std::pair<bool, bool>> access;  // discoverable, connectable
 
  private:
   AdapterObserver* observer_ = nullptr;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
-#include <chrono>
 #include <string>
+#include <vector>
 
+#include "bluez/driver_loop.h"
 #include "driver/driver_messages.h"
 #include "driver/virtual_clock.h"
-#include "platform/eventually.h"
 
 namespace vornik::bluez {
 namespace {
@@ -46,14 +46,13 @@ class SocketSdpTransportsTest : public ::testing::Test {
   // Runs the loop's part for the transports, as the driver does, until `done` holds.
   template <typename Predicate>
   bool RunUntil(Predicate done) {
-    const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      std::vector<pollfd> entries = transports.PollEntries();
-      ::poll(entries.data(), entries.size(), 20);
-      for (const pollfd& entry : entries) transports.Ready(entry);
-    }
-    return true;
+    return RunSourcesUntil({&transports}, nullptr, done);
+  }
+  // The descriptors the transports ask the loop to watch.
+  std::vector<pollfd> Entries() {
+    std::vector<pollfd> entries;
+    transports.AddEntries(entries);
+    return entries;
   }
 
   Bytes DeviceReads() {
@@ -98,7 +97,7 @@ TEST_F(SocketSdpTransportsTest, ASilentServerEndsTheQueryAfterItsTimeOut) {
   EXPECT_TRUE(listener.failures.empty());
   clock.AdvanceTo(clock.now() + 1);
   EXPECT_EQ(listener.failures, std::vector<std::uint16_t>{kSdpStatusNoAnswer});
-  EXPECT_TRUE(transports.PollEntries().empty());
+  EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(SocketSdpTransportsTest, ADeviceThatHangsUpBreaksTheConnection) {
@@ -114,7 +113,7 @@ TEST_F(SocketSdpTransportsTest, ClosingStopsEveryReport) {
   ASSERT_TRUE(RunUntil([&] { return listener.opened == 1; }));
   transport->Send(Bytes{0x06, 0x00, 0x01, 0x00, 0x00});
   transport.reset();
-  EXPECT_TRUE(transports.PollEntries().empty());
+  EXPECT_TRUE(Entries().empty());
   clock.AdvanceTo(clock.now() + kSdpAnswerTimeoutMs);
   EXPECT_TRUE(listener.failures.empty());
 }

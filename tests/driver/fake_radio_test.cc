@@ -13,6 +13,7 @@
 #include "driver/driver_context.h"
 #include "driver/driver_requests.h"
 #include "driver/driver_doubles.h"
+#include "driver/fake_radio.h"
 #include "driver/hci_controller.h"
 #include "driver/pairing_desk.h"
 #include "driver/radio.h"
@@ -24,57 +25,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// A radio that only records what the core asks and answers when the test says so.
-class FakeRadio final : public Radio {
- public:
-  const LocalRadio& Local() const override { return local; }
-  void Attach(DiscoveryListener& listener) override { this->listener = &listener; }
-  void Attach(ServiceListener& listener) override { service_listener = &listener; }
-  void Attach(PairingListener& listener) override { pairing_listener = &listener; }
-  void StartInquiry(VirtualMs duration) override { inquiry_ms = duration; }
-  void CancelInquiry() override { ++inquiry_cancels; }
-  void RequestName(const BD_ADDR& address) override { names_asked.push_back(address); }
-  void QueryServices(const BD_ADDR& address) override { queries.push_back(address); }
-  void Attach(ChannelListener& listener) override { channel_listener = &listener; }
-  void Pair(const BD_ADDR& address) override { pairings_asked.push_back(address); }
-  ChannelId OpenChannel(const ChannelRequest& request) override {
-    opened.push_back(request);
-    return next_channel++;
-  }
-  void AcceptChannel(ChannelId id) override { accepted.push_back(id); }
-  void CloseChannel(ChannelId id) override { closed.push_back(id); }
-  void Send(ChannelId id, std::span<const std::uint8_t> bytes) override {
-    Bytes& sink = sent[id];
-    sink.insert(sink.end(), bytes.begin(), bytes.end());
-  }
-  bool CanSend(ChannelId) const override { return can_send; }
-  void AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) override {
-    pin_answers.emplace_back(address, pin);
-  }
-  void Reset() override {}
-
-  LocalRadio local{.address = {0x21, 0x7B, 0xA3, 0x60, 0x10, 0x00},
-                   .features = {1, 2, 3, 4, 5, 6, 7, 8},
-                   .revision = "Brücke 2",
-                   .firmware = "2.0"};
-  DiscoveryListener* listener = nullptr;
-  std::optional<VirtualMs> inquiry_ms;
-  unsigned inquiry_cancels = 0;
-  std::vector<BD_ADDR> names_asked;
-  ServiceListener* service_listener = nullptr;
-  std::vector<BD_ADDR> queries;
-  PairingListener* pairing_listener = nullptr;
-  std::vector<BD_ADDR> pairings_asked;
-  std::vector<std::pair<BD_ADDR, std::optional<std::string>>> pin_answers;
-  ChannelListener* channel_listener = nullptr;
-  std::vector<ChannelRequest> opened;
-  ChannelId next_channel = 7;
-  std::vector<ChannelId> accepted;
-  std::vector<ChannelId> closed;
-  std::map<ChannelId, Bytes> sent;
-  bool can_send = true;
-};
 
 constexpr FoundDevice kFirst{
     .address = {1, 2, 3, 4, 5, 6}, .class_of_device = {0x04, 0x02, 0x52}, .clock_offset = 0x1234};
@@ -176,6 +126,12 @@ std::vector<std::uint8_t> QueryPrinter(bool with_name) {
   return payload;
 }
 
+TEST_F(FakeRadioTest, ANewLocalNameReachesTheRadio) {
+  EXPECT_THAT(Hci(kHciChangeLocalName, {'B', 0xC3, 0xBC, 'r', 'o', 0, 'x'}),
+              ElementsAre(Hex("03 ED 00 06 0E 04 01 13 0C 00")));
+  EXPECT_THAT(radio.local_names, ElementsAre("Büro"));
+}
+
 TEST_F(FakeRadioTest, ServiceQueryReportsTheRadiosRecordsWithTheNameAndTheStatus) {
   sdp.Request(QueryPrinter(true));
   EXPECT_THAT(radio.queries, ElementsAre(kPrinter));
@@ -275,6 +231,44 @@ TEST_F(FakeRadioTest, APinRequestTheProgramLeavesOpenIsAnsweredWithoutAPinAfterT
   EXPECT_EQ(radio.pin_answers.size(), 1u);
 }
 
+// C99OC_AUTHORIZATION_REPLY for the printer: accepted, always, the request's id.
+Bytes AuthorizationReply(bool accepted, bool always, std::uint16_t id) {
+  Bytes payload(kPrinter.begin(), kPrinter.end());
+  payload.push_back(accepted ? 1 : 0);
+  payload.push_back(always ? 1 : 0);
+  payload.push_back(static_cast<std::uint8_t>(id >> 8));
+  payload.push_back(static_cast<std::uint8_t>(id));
+  return payload;
+}
+
+TEST_F(FakeRadioTest, AnAuthorizationTheRadioAsksForGoesToTheProgramAndItsAnswerBack) {
+  using Answer = FakeRadio::AuthorizationAnswer;
+  radio.pairing_listener->AuthorizationRequested(kPrinter, 0x0105);
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 F1 00 08 06 05 04 03 02 01 01 05")));
+  pairing.OnAuthorizationReply(AuthorizationReply(false, false, 0x0105));
+  radio.pairing_listener->AuthorizationRequested(kPrinter, 6);
+  pairing.OnAuthorizationReply(AuthorizationReply(true, true, 6));
+  // Accepted always: the next connection is let in without asking the program.
+  Taken();
+  radio.pairing_listener->AuthorizationRequested(kPrinter, 7);
+  EXPECT_THAT(Taken(), IsEmpty());
+  EXPECT_THAT(radio.authorization_answers,
+              ElementsAre(Answer{kPrinter, 0x0105, false}, Answer{kPrinter, 6, true},
+                          Answer{kPrinter, 7, true}));
+}
+
+TEST_F(FakeRadioTest, AnAuthorizationTheProgramLeavesOpenIsRefusedAfterTheTimeOut) {
+  using Answer = FakeRadio::AuthorizationAnswer;
+  radio.pairing_listener->AuthorizationRequested(kPrinter, 9);
+  context.AdvanceTo(context.settings().request_timeout_ms - 1);
+  EXPECT_THAT(radio.authorization_answers, IsEmpty());
+  context.AdvanceTo(context.settings().request_timeout_ms);
+  EXPECT_THAT(radio.authorization_answers, ElementsAre(Answer{kPrinter, 9, false}));
+  // A reply after the time-out reaches the radio no more.
+  pairing.OnAuthorizationReply(AuthorizationReply(true, false, 9));
+  EXPECT_EQ(radio.authorization_answers.size(), 1u);
+}
+
 // The whole driver over the fake radio: virtual ports and the connection test open their channels
 // through it, and only what the test makes the radio say moves them on.
 class FakeRadioDriverTest : public ::testing::Test {
@@ -315,6 +309,36 @@ class FakeRadioDriverTest : public ::testing::Test {
 };
 
 constexpr LinkQuality kLink{.level = 1, .quality = 200, .rssi = 5, .master = false};
+
+TEST_F(FakeRadioDriverTest, TheLocalNameSetByRequestReachesTheRadio) {
+  const std::uint8_t name[] = {'L', 'a', 'b', 'o', 'r', 0};
+  ASSERT_EQ(driver.DeviceControl(DriverDevice::kChannel, kSetLocalName, name, 0).error, kErrorSuccess);
+  EXPECT_THAT(radio.local_names, ElementsAre("Labor"));
+}
+
+struct AccessCase {
+  const char* name;
+  std::uint32_t mode;
+  bool discoverable;
+  bool connectable;
+};
+
+class FakeRadioAccessTest : public FakeRadioDriverTest, public ::testing::WithParamInterface<AccessCase> {};
+
+TEST_P(FakeRadioAccessTest, TheSecurityModeTellsTheRadioWhoMayFindAndConnect) {
+  const std::uint32_t mode = GetParam().mode;
+  const std::uint8_t word[] = {static_cast<std::uint8_t>(mode), 0, 0, 0};
+  ASSERT_EQ(driver.DeviceControl(DriverDevice::kChannel, kSetSecurityMode, word, 0).error, kErrorSuccess);
+  EXPECT_THAT(radio.access, ElementsAre(std::pair{GetParam().discoverable, GetParam().connectable}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FakeRadioAccessTest,
+    ::testing::Values(AccessCase{"Open", 0x00, true, true},
+                      AccessCase{"Hidden", 0x08, false, true},
+                      AccessCase{"NotConnectable", 0x10, true, false},
+                      AccessCase{"ClosedWithEverySecurityBit", 0x1F, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FakeRadioDriverTest, AClientPortOpensAChannelAndCarriesItsBytesBothWays) {
   Offer({Record("COM5", false)}, 0);
@@ -400,6 +424,22 @@ TEST_F(FakeRadioDriverTest, AChannelToNoWaitingOwnServiceIsClosed) {
   Offer({Record("COM8", true)}, 0);
   radio.channel_listener->IncomingChannel(9, kPrinter, {.psm = kRfcommPsm, .scn = 3});
   EXPECT_THAT(radio.closed, ElementsAre(9u));
+}
+
+TEST_F(FakeRadioDriverTest, TheRadioHearsWhichOwnServicesThePortsOffer) {
+  PortRecord own = Record("COM8", true);
+  own.info.SCN = 8;
+  own.info.ServiceName = "Seriell";
+  Offer({Record("COM5", false), own}, 0);
+  const std::vector<OfferedService> offered = {{{kRfcommPsm, 8, UuidFrom16(0x1101)}, "Seriell"}};
+  EXPECT_EQ(radio.offered_services, offered);
+  // None while the card is out; the same again when it is back.
+  driver.RemoveCard();
+  EXPECT_THAT(radio.offered_services, IsEmpty());
+  ASSERT_TRUE(driver.InsertCard());
+  EXPECT_EQ(radio.offered_services, offered);
+  Offer({Record("COM5", false)}, 0);
+  EXPECT_THAT(radio.offered_services, IsEmpty());
 }
 
 TEST_F(FakeRadioDriverTest, TheConnectionTestReportsWhatTheRadioTells) {

@@ -1,8 +1,9 @@
-# Sourced by the end-to-end scripts: one session of vornik on kolvo-sim, on a desktop of its own
-# (virtual X display, tray host, accessibility bus), driven as a user with a screen reader drives
-# it (ui.py). The caller sets `vornik`, `sim`, `reg` (the programs) and `shot_dir` (screenshots
-# and failure reports) first, then calls start_session NAME, writes its scenario to
-# "$work/scenario.json" and calls start_sim and start_vornik.
+# Sourced by the end-to-end scripts: one session of vornik on kolvo-sim (or kolvo-bluez), on a
+# desktop of its own (virtual X display, tray host, accessibility bus), driven as a user with a
+# screen reader drives it (ui.py). The caller sets `vornik`, `sim` (or `bluez`), `reg` (the
+# programs) and `shot_dir` (screenshots and failure reports) first, then calls start_session NAME,
+# writes its scenario to "$work/scenario.json" and calls start_sim and start_vornik; with
+# kolvo-bluez it starts its Bluetooth daemon and calls start_bluez instead of start_sim.
 #
 # After start_session: `work` (the session's folder, removed at the end), `root` (the programs'
 # file-system root), `here` (this folder); VORNIK_ROOT, VORNIK_WINDOWS, DISPLAY, the D-Bus session
@@ -77,13 +78,33 @@ start_sim() {
   wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
 }
 
+# kolvo-bluez (bluez_pid) with the extra ARGS, on the Bluetooth daemon of the system bus that
+# DBUS_SYSTEM_BUS_ADDRESS names, until it offers COM99.
+start_bluez() {
+  "$bluez" --root "$root" "$@" >>"$work/bluez.log" 2>&1 &
+  bluez_pid=$!
+  pids+=("$bluez_pid")
+  wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-bluez did not offer COM99"
+}
+
+# Whether vornik holds COM99 open: one of its descriptors is the pseudo-terminal behind the link.
+vornik_holds_com99() {
+  local pty
+  pty=$(readlink "$root/devices/COM99") || return 1
+  ls -l "/proc/$vornik_pid/fd" 2>/dev/null | grep -q -- "-> $pty\$"
+}
+
 # vornik in the tray, with its automation seam for screenshots, until it has opened the driver's
 # channel (its start-up has then passed the single-instance check that a second start talks to).
 start_vornik() {
   VORNIK_AUTOMATION_DIR=$automation_dir "$vornik" >>"$work/vornik.log" 2>&1 &
   vornik_pid=$!
   pids+=("$vornik_pid")
-  expect_sim "COM99: open"
+  if [ -n "${bluez_pid:-}" ]; then
+    wait_for vornik_holds_com99 || fail "vornik did not open COM99"
+  else
+    expect_sim "COM99: open"
+  fi
 }
 
 # The main window goes back to the tray by its "OK".

@@ -13,6 +13,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 PortRecord ClientRecord(std::string_view port, std::uint8_t scn, std::uint32_t security = 0) {
   PortRecord record{*ParsePortName(port), {}};
@@ -215,6 +216,9 @@ TEST_F(DriverPortsTest, CtlVerbsSendTheirMessages) {
               ElementsAre(Hex(std::string("03 F0 00 06 ") + kPhoneHex)));
   EXPECT_THAT(Ctl({"authorization-request", "00-0A-3A-12-34-56", "5"}),
               ElementsAre(Hex(std::string("03 F1 00 08 ") + kPhoneHex + " 00 05")));
+  // The phone's connection waits in the radio until the program has answered.
+  Ctl({"state"});
+  EXPECT_THAT(last_reply.text, HasSubstr("radio: authorization 5 from 00-0A-3A-12-34-56: waiting"));
   Send(std::string("00 07 00 0A ") + kPhoneHex + " 01 00 00 05");
   EXPECT_THAT(Ctl({"text-message", "2", "00-0A-3A-12-34-56"}),
               ElementsAre(Hex(std::string("03 F7 00 08 00 02 ") + kPhoneHex)));
@@ -224,6 +228,7 @@ TEST_F(DriverPortsTest, CtlVerbsSendTheirMessages) {
   EXPECT_THAT(output.callbacks, ElementsAre(std::pair<std::uint8_t, bool>{3, false}));
   Ctl({"state"});
   EXPECT_THAT(last_reply.text, HasSubstr("authorization 5 for 00-0A-3A-12-34-56: accepted"));
+  EXPECT_THAT(last_reply.text, Not(HasSubstr("waiting")));
   EXPECT_THAT(last_reply.text, HasSubstr("port COM5: not in use"));
 }
 

@@ -8,7 +8,7 @@
 
 #include "platform/unique_fd.h"
 
-namespace vornik::sim {
+namespace vornik::driver {
 
 // Tells when applications open and close the program's side of a pseudo-terminal, through
 // inotify on its slave device. The driver's own descriptor of the slave must be open before
@@ -37,4 +37,4 @@ class OpenWatcher {
   std::map<int, std::uint64_t> keys_;  // watch descriptor → key
 };
 
-}  // namespace vornik::sim
+}  // namespace vornik::driver

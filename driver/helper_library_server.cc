@@ -1,4 +1,4 @@
-#include "sim/helper_library_server.h"
+#include "driver/helper_library_server.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "platform/unix_socket_address.h"
 #include "platform/win_error.h"
 
-namespace vornik::sim {
+namespace vornik::driver {
 namespace {
 
 constexpr std::uint8_t kRegisterService = 0x01;
@@ -23,7 +23,7 @@ constexpr std::uint8_t kOpenCallback = 0x03;
 }  // namespace
 
 std::unique_ptr<HelperLibraryServer> HelperLibraryServer::Create(
-    const std::filesystem::path& socket_path, driver::Driver& driver, std::uint32_t* error) {
+    const std::filesystem::path& socket_path, Driver& driver, std::uint32_t* error) {
   const std::optional<sockaddr_un> address = UnixSocketAddress(socket_path);
   if (!address) {
     *error = kErrorInvalidParameter;
@@ -48,7 +48,7 @@ std::unique_ptr<HelperLibraryServer> HelperLibraryServer::Create(
 }
 
 HelperLibraryServer::HelperLibraryServer(std::filesystem::path socket_path, UniqueFd listener,
-                                         ino_t inode, driver::Driver& driver)
+                                         ino_t inode, Driver& driver)
     : socket_path_(std::move(socket_path)),
       listener_(std::move(listener)),
       inode_(inode),
@@ -140,4 +140,4 @@ void HelperLibraryServer::Drop(int fd) {
   if (!any) driver_.LibraryGone();
 }
 
-}  // namespace vornik::sim
+}  // namespace vornik::driver

@@ -1,8 +1,8 @@
-#include "sim/trace_log.h"
+#include "driver/trace_log.h"
 
 #include <string>
 
-namespace vornik::sim {
+namespace vornik::driver {
 
 std::unique_ptr<TraceLog> TraceLog::Create(const std::filesystem::path& path) {
   std::FILE* file = std::fopen(path.c_str(), "w");
@@ -23,4 +23,4 @@ void TraceLog::Write(bool to_program, std::span<const std::uint8_t> message) {
   std::fflush(file_.get());
 }
 
-}  // namespace vornik::sim
+}  // namespace vornik::driver

@@ -6,11 +6,11 @@
 #include <memory>
 #include <span>
 
-namespace vornik::sim {
+namespace vornik::driver {
 
 // The --trace file: every C99 message in both directions, one per line, "> " for program to
 // driver and "< " for driver to program, then the bytes in hex. Lines are flushed as written, so
-// the file can be followed while the simulator runs. Single-threaded.
+// the file can be followed while the driver runs. Single-threaded.
 class TraceLog {
  public:
   // Empty when the file cannot be created.
@@ -27,4 +27,4 @@ class TraceLog {
   std::unique_ptr<std::FILE, Closer> file_;
 };
 
-}  // namespace vornik::sim
+}  // namespace vornik::driver

@@ -1,4 +1,4 @@
-#include "sim/open_watcher.h"
+#include "driver/open_watcher.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-namespace vornik::sim {
+namespace vornik::driver {
 
 OpenWatcher::OpenWatcher() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
@@ -47,4 +47,4 @@ std::vector<OpenWatcher::Event> OpenWatcher::ReadEvents() {
   return events;
 }
 
-}  // namespace vornik::sim
+}  // namespace vornik::driver

@@ -1,6 +1,7 @@
-#include "sim/sim_shell.h"
+#include "driver/driver_shell.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,19 +12,10 @@
 #include "driver/driver_installation.h"
 #include "driver/driver_keys.h"
 #include "platform/root_dir.h"
+#include "platform/unique_fd.h"
+#include "platform/unix_socket_address.h"
 
-namespace vornik::sim {
-
-using driver::DriverDevice;
-using driver::DriverOutput;
-using driver::InstallDriverKeys;
-using driver::ParsePortName;
-using driver::PortName;
-using driver::VirtualMs;
-using driver::WriteSystemPorts;
-using driver::kChannelDevice;
-using driver::kKolvoDevice;
-using driver::kSarnetDevice;
+namespace vornik::driver {
 
 namespace {
 
@@ -38,23 +30,41 @@ std::string ErrorText(std::string_view what, std::uint32_t error) {
   return std::string(what) + " (Windows error " + std::to_string(error) + ")";
 }
 
+// Whether a program listens on the Unix socket `path`. A socket file that a driver left behind
+// when it was killed takes no connection.
+bool Listening(const std::filesystem::path& path) {
+  const std::optional<sockaddr_un> address = UnixSocketAddress(path);
+  const UniqueFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  return address && probe.valid() &&
+         ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
+}
+
 }  // namespace
 
-std::unique_ptr<SimShell> SimShell::Create(SimOptions options, std::string* error) {
-  std::unique_ptr<SimShell> shell(new SimShell(std::move(options)));
-  if (!shell->Start(error)) return nullptr;
+std::unique_ptr<DriverShell> DriverShell::Create(ShellOptions options,
+                                                 const DriverFactory& make_driver,
+                                                 std::string* error) {
+  std::unique_ptr<DriverShell> shell(new DriverShell(std::move(options)));
+  if (!shell->Start(make_driver, error)) return nullptr;
   return shell;
 }
 
-SimShell::SimShell(SimOptions options)
+DriverShell::DriverShell(ShellOptions options)
     : options_(std::move(options)),
       start_(std::chrono::steady_clock::now()),
       registry_(options_.root, RegText::kUtf8),
       records_(registry_, options_.nt_family),
-      link_keys_(registry_, options_.nt_family, options_.scenario.adapter.address),
+      link_keys_(registry_, options_.nt_family, options_.local_address),
       services_(options_.root) {}
 
-bool SimShell::Start(std::string* error) {
+bool DriverShell::Start(const DriverFactory& make_driver, std::string* error) {
+  // Two drivers below one root would take each other's devices away. A connection without a
+  // request is nothing to a device-control socket.
+  if (Listening(DevicePath(options_.root, std::string(kChannelDevice) + ".ctl")) ||
+      Listening(DevicePath(options_.root, std::string(kKolvoDevice) + ".ctl"))) {
+    *error = "another driver runs below " + options_.root.string();
+    return false;
+  }
   if (options_.trace) {
     trace_ = TraceLog::Create(*options_.trace);
     if (!trace_) {
@@ -72,22 +82,20 @@ bool SimShell::Start(std::string* error) {
     return false;
   }
   if (options_.nt_family) {
-    if (const WinError written =
-            WriteSystemPorts(registry_, options_.scenario.adapter.system_ports);
+    if (const WinError written = WriteSystemPorts(registry_, options_.system_ports);
         written != kErrorSuccess) {
       *error = ErrorText("cannot write the system ports", written);
       return false;
     }
   }
   DriverOutput& output = *this;
-  driver_ = std::make_unique<ScriptedDriver>(std::move(options_.scenario), output, records_,
-                                            link_keys_);
-  driver_->core().SetTimeScale(options_.time_scale);
+  driver_ = make_driver(output, records_, link_keys_);
+  core().SetTimeScale(options_.time_scale);
   if (!MakeChannel(error)) return false;
   std::uint32_t code = kErrorSuccess;
   if (options_.nt_family) {
     library_ = HelperLibraryServer::Create(DevicePath(options_.root, kHelperLibraryDevice),
-                                           driver_->core(), &code);
+                                           core(), &code);
     if (!library_) {
       *error = ErrorText("cannot make the helper library's socket", code);
       return false;
@@ -112,27 +120,29 @@ bool SimShell::Start(std::string* error) {
     *error = ErrorText("cannot mark the driver service running", code);
     return false;
   }
-  sim_ctl_ = DeviceControlServer::Create(
-      DevicePath(options_.root, kSimControlDevice),
-      [this](std::uint32_t request, std::span<const std::uint8_t> input, std::uint32_t capacity) {
-        if (request != kCtlRequestCode) return DeviceControlReply{kErrorInvalidFunction, {}};
-        return calls_.Run([&] { return ControlRequest(input, capacity); });
-      },
-      &code);
-  if (!sim_ctl_) {
-    *error = ErrorText("cannot make the control socket", code);
-    return false;
-  }
   return true;
 }
 
-SimShell::~SimShell() {
+bool DriverShell::ServeDevice(std::string_view name, DeviceControlHandler handler,
+                              std::string* error) {
+  std::uint32_t code = kErrorSuccess;
+  std::unique_ptr<DeviceControlServer> server = DeviceControlServer::Create(
+      DevicePath(options_.root, std::string(name)), OnLoop(std::move(handler)), &code);
+  if (!server) {
+    *error = ErrorText("cannot make " + std::string(name), code);
+    return false;
+  }
+  program_devices_.push_back(std::move(server));
+  return true;
+}
+
+DriverShell::~DriverShell() {
   // The driver service shows stop-pending while its devices go and stopped once they are gone,
   // so nobody sees it running without them.
   if (driver_) services_.Set(kDriverServiceName, ServiceState::kStopPending);
   // Server threads may wait for this loop; from here on they get an answer at once.
   calls_.Close();
-  sim_ctl_.reset();
+  program_devices_.clear();
   channel_ctl_.reset();
   kolvo_ctl_.reset();
   sarnet_ctl_.reset();
@@ -143,25 +153,25 @@ SimShell::~SimShell() {
   if (driver_) services_.Set(kDriverServiceName, ServiceState::kStopped);
 }
 
-VirtualMs SimShell::Now() const {
+VirtualMs DriverShell::Now() const {
   const auto real =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_);
   return static_cast<VirtualMs>(real.count() * options_.time_scale);
 }
 
-void SimShell::Tick() { driver_->core().AdvanceTo(Now()); }
+void DriverShell::Tick() { core().AdvanceTo(Now()); }
 
-void SimShell::Run(int stop_fd) {
+void DriverShell::Run(int stop_fd) {
   for (;;) {
     Tick();
-    if (driver_->core().StopRequested()) return;
+    if (core().StopRequested()) return;
     Sync();
     std::vector<pollfd> fds = {
         {stop_fd, POLLIN, 0}, {watcher_.fd(), POLLIN, 0}, {calls_.fd(), POLLIN, 0}};
     std::vector<std::optional<PortName>> terminal_of;  // per terminal entry after the first three
     const auto add_terminal = [&](const Terminal& terminal, std::optional<PortName> port) {
       // A port whose remote side takes no more is left unread: the application's writes wait.
-      const bool read = !port || driver_->core().PortAcceptsInput(*port);
+      const bool read = !port || core().PortAcceptsInput(*port);
       const short events =
           static_cast<short>((read ? POLLIN : 0) | (terminal.outbox.empty() ? 0 : POLLOUT));
       fds.push_back({terminal.pty->master_fd(), events, 0});
@@ -173,12 +183,23 @@ void SimShell::Run(int stop_fd) {
     if (library_) {
       for (int fd : library_->Descriptors()) fds.push_back({fd, POLLIN, 0});
     }
-
+    const std::size_t library_end = fds.size();
     int wait_ms = kMaxWaitMs;
-    if (const std::optional<VirtualMs> due = driver_->core().NextDue()) {
+    // Where each program source's entries begin; a source may schedule timers of the core while
+    // it adds them, so the core's next timer is asked afterwards.
+    std::vector<std::size_t> source_first;
+    for (PollSource* source : sources_) {
+      source_first.push_back(fds.size());
+      source->AddEntries(fds);
+      if (const std::optional<int> limit = source->WaitLimitMs()) {
+        wait_ms = std::min(wait_ms, std::max(*limit, 0));
+      }
+    }
+    source_first.push_back(fds.size());
+    if (const std::optional<VirtualMs> due = core().NextDue()) {
       const VirtualMs now = Now();
       const double real = due > now ? static_cast<double>(*due - now) / options_.time_scale : 0;
-      wait_ms = static_cast<int>(std::min<double>(std::ceil(real), kMaxWaitMs));
+      wait_ms = static_cast<int>(std::min<double>(std::ceil(real), wait_ms));
     }
     if (::poll(fds.data(), fds.size(), wait_ms) < 0 && errno != EINTR) return;
     if (fds[0].revents != 0) return;
@@ -195,20 +216,25 @@ void SimShell::Run(int stop_fd) {
       if ((entry.revents & POLLOUT) != 0) Flush(*terminal);
       if ((entry.revents & POLLIN) != 0) ReadTerminal(*terminal, terminal_of[i]);
     }
-    for (std::size_t i = library_first; i < fds.size(); ++i) {
+    for (std::size_t i = library_first; i < library_end; ++i) {
       if (fds[i].revents != 0 && library_) library_->Ready(fds[i].fd);
+    }
+    for (std::size_t source = 0; source < sources_.size(); ++source) {
+      for (std::size_t i = source_first[source]; i < source_first[source + 1]; ++i) {
+        if (fds[i].revents != 0) sources_[source]->Ready(fds[i]);
+      }
     }
   }
 }
 
-void SimShell::Sync() {
-  if (driver_->core().CardPresent() && !channel_) {
+void DriverShell::Sync() {
+  if (core().CardPresent() && !channel_) {
     std::string ignored;
     MakeChannel(&ignored);
-  } else if (!driver_->core().CardPresent() && channel_) {
+  } else if (!core().CardPresent() && channel_) {
     DropChannel();
   }
-  const std::vector<PortName> offered = driver_->core().OfferedPorts();
+  const std::vector<PortName> offered = core().OfferedPorts();
   for (auto it = ports_.begin(); it != ports_.end();) {
     const bool wanted = std::any_of(offered.begin(), offered.end(),
                                     [&](const PortName& port) { return port.Text() == it->first; });
@@ -231,7 +257,7 @@ void SimShell::Sync() {
   }
 }
 
-bool SimShell::MakeChannel(std::string* error) {
+bool DriverShell::MakeChannel(std::string* error) {
   std::uint32_t code = kErrorSuccess;
   std::unique_ptr<PseudoTerminal> pty =
       PseudoTerminal::Create(DevicePath(options_.root, kChannelDevice), &code);
@@ -256,23 +282,23 @@ bool SimShell::MakeChannel(std::string* error) {
   return true;
 }
 
-void SimShell::DropChannel() {
+void DriverShell::DropChannel() {
   watcher_.Unwatch(kChannelKey);
-  for (unsigned i = 0; i < channel_->holders; ++i) driver_->core().ChannelClosed();
+  for (unsigned i = 0; i < channel_->holders; ++i) core().ChannelClosed();
   channel_.reset();
   if (channel_ctl_) Retire(std::move(channel_ctl_));
 }
 
-void SimShell::OnOpenEvents() {
+void DriverShell::OnOpenEvents() {
   for (const OpenWatcher::Event& event : watcher_.ReadEvents()) {
     if (event.key == kChannelKey) {
       if (!channel_) continue;
       if (event.opened) {
         ++channel_->holders;
-        driver_->core().ChannelOpened();
+        core().ChannelOpened();
       } else if (channel_->holders > 0) {
         --channel_->holders;
-        driver_->core().ChannelClosed();
+        core().ChannelClosed();
       }
       continue;
     }
@@ -281,10 +307,10 @@ void SimShell::OnOpenEvents() {
       const std::optional<PortName> port = ParsePortName(name);
       if (event.opened) {
         ++terminal.holders;
-        driver_->core().PortOpened(*port);
+        core().PortOpened(*port);
       } else if (terminal.holders > 0) {
         --terminal.holders;
-        driver_->core().PortClosed(*port);
+        core().PortClosed(*port);
         // As a serial driver does on the last close: nothing is left for the next opener.
         if (terminal.holders == 0) {
           terminal.outbox.clear();
@@ -295,21 +321,21 @@ void SimShell::OnOpenEvents() {
   }
 }
 
-void SimShell::ReadTerminal(Terminal& terminal, const std::optional<PortName>& port) {
+void DriverShell::ReadTerminal(Terminal& terminal, const std::optional<PortName>& port) {
   std::array<std::uint8_t, 4096> buffer;
   for (;;) {
     const ssize_t got = ::read(terminal.pty->master_fd(), buffer.data(), buffer.size());
     if (got <= 0) return;
     const std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(got));
     if (port) {
-      driver_->core().FromPort(*port, bytes);
+      core().FromPort(*port, bytes);
     } else {
-      driver_->core().FromProgram(bytes);
+      core().FromProgram(bytes);
     }
   }
 }
 
-void SimShell::Flush(Terminal& terminal) {
+void DriverShell::Flush(Terminal& terminal) {
   while (!terminal.outbox.empty()) {
     const ssize_t written =
         ::write(terminal.pty->master_fd(), terminal.outbox.data(), terminal.outbox.size());
@@ -318,42 +344,34 @@ void SimShell::Flush(Terminal& terminal) {
   }
 }
 
-SimShell::Terminal* SimShell::PortTerminal(const PortName& port) {
+DriverShell::Terminal* DriverShell::PortTerminal(const PortName& port) {
   const auto it = ports_.find(port.Text());
   return it == ports_.end() ? nullptr : &it->second;
 }
 
-DeviceControlHandler SimShell::DriverHandler(DriverDevice device) {
-  return [this, device](std::uint32_t code, std::span<const std::uint8_t> input,
-                        std::uint32_t capacity) {
+DeviceControlHandler DriverShell::OnLoop(DeviceControlHandler handler) {
+  return [this, handler = std::move(handler)](std::uint32_t code,
+                                              std::span<const std::uint8_t> input,
+                                              std::uint32_t capacity) {
     return calls_.Run([&] {
       Tick();
-      return driver_->core().DeviceControl(device, code, input, capacity);
+      return handler(code, input, capacity);
     });
   };
 }
 
-DeviceControlReply SimShell::ControlRequest(std::span<const std::uint8_t> input,
-                                            std::uint32_t capacity) {
-  Tick();
-  const std::vector<std::string> words = DecodeCtlWords(input);
-  const CtlParse parse = ParseCtlCommand(words);
-  CtlReply reply;
-  if (parse.command) {
-    reply = driver_->Execute(*parse.command);
-  } else {
-    reply = {false, parse.error + "\n"};
-  }
-  reply.text.resize(std::min<std::size_t>(reply.text.size(), capacity));
-  return {reply.ok ? kErrorSuccess : kErrorInvalidParameter,
-          {reply.text.begin(), reply.text.end()}};
+DeviceControlHandler DriverShell::DriverHandler(DriverDevice device) {
+  return OnLoop([this, device](std::uint32_t code, std::span<const std::uint8_t> input,
+                               std::uint32_t capacity) {
+    return core().DeviceControl(device, code, input, capacity);
+  });
 }
 
-void SimShell::Retire(std::unique_ptr<DeviceControlServer> server) {
+void DriverShell::Retire(std::unique_ptr<DeviceControlServer> server) {
   retiring_.emplace_back([server = std::move(server)]() mutable { server.reset(); });
 }
 
-void SimShell::ToProgram(std::span<const std::uint8_t> message) {
+void DriverShell::ToProgram(std::span<const std::uint8_t> message) {
   // Nobody holds COM99: a real port would not keep the bytes for the next opener either.
   if (!channel_ || channel_->holders == 0) return;
   if (trace_) trace_->Write(true, message);
@@ -362,11 +380,11 @@ void SimShell::ToProgram(std::span<const std::uint8_t> message) {
   Flush(*channel_);
 }
 
-void SimShell::FromProgram(std::span<const std::uint8_t> message) {
+void DriverShell::FromProgram(std::span<const std::uint8_t> message) {
   if (trace_) trace_->Write(false, message);
 }
 
-void SimShell::ToPort(const PortName& port, std::span<const std::uint8_t> bytes) {
+void DriverShell::ToPort(const PortName& port, std::span<const std::uint8_t> bytes) {
   Terminal* terminal = PortTerminal(port);
   if (terminal == nullptr || terminal->holders == 0) return;
   if (terminal->outbox.size() + bytes.size() > kOutboxLimit) return;
@@ -374,8 +392,8 @@ void SimShell::ToPort(const PortName& port, std::span<const std::uint8_t> bytes)
   Flush(*terminal);
 }
 
-bool SimShell::FireCallback(std::uint8_t number, bool open_flag) {
+bool DriverShell::FireCallback(std::uint8_t number, bool open_flag) {
   return library_ != nullptr && library_->Fire(number, open_flag);
 }
 
-}  // namespace vornik::sim
+}  // namespace vornik::driver

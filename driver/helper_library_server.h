@@ -11,7 +11,7 @@
 #include "driver/driver.h"
 #include "platform/unique_fd.h"
 
-namespace vornik::sim {
+namespace vornik::driver {
 
 // The driver's end of the helper library's socket <root>/devices/MIRELAPI.ctl (the protocol is
 // described with the library stand-in, platform/mirel_api.h): takes any number of library
@@ -23,7 +23,7 @@ namespace vornik::sim {
 class HelperLibraryServer {
  public:
   static std::unique_ptr<HelperLibraryServer> Create(const std::filesystem::path& socket_path,
-                                                     driver::Driver& driver, std::uint32_t* error);
+                                                     Driver& driver, std::uint32_t* error);
   ~HelperLibraryServer();
   HelperLibraryServer(const HelperLibraryServer&) = delete;
   HelperLibraryServer& operator=(const HelperLibraryServer&) = delete;
@@ -44,7 +44,7 @@ class HelperLibraryServer {
   };
 
   HelperLibraryServer(std::filesystem::path socket_path, UniqueFd listener, ino_t inode,
-                      driver::Driver& driver);
+                      Driver& driver);
   void Accept();
   // False when the connection broke.
   bool Read(Connection& connection);
@@ -53,8 +53,8 @@ class HelperLibraryServer {
   std::filesystem::path socket_path_;
   UniqueFd listener_;
   ino_t inode_;
-  driver::Driver& driver_;
+  Driver& driver_;
   std::vector<Connection> connections_;
 };
 
-}  // namespace vornik::sim
+}  // namespace vornik::driver

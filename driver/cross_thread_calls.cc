@@ -1,6 +1,6 @@
-#include "sim/cross_thread_calls.h"
+#include "driver/cross_thread_calls.h"
 
-namespace vornik::sim {
+namespace vornik::driver {
 
 DeviceControlReply CrossThreadCalls::Run(Call call) {
   std::future<DeviceControlReply> reply;
@@ -34,4 +34,4 @@ void CrossThreadCalls::Close() {
   for (Pending& pending : calls) pending.reply.set_value({kErrorGenFailure, {}});
 }
 
-}  // namespace vornik::sim
+}  // namespace vornik::driver

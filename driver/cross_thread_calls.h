@@ -8,9 +8,9 @@
 #include "platform/device_control.h"
 #include "platform/wakeup_fd.h"
 
-namespace vornik::sim {
+namespace vornik::driver {
 
-// Hands device-control requests from the servers' threads to the simulator's loop thread, so
+// Hands device-control requests from the servers' threads to the driver shell's loop thread, so
 // that the driver core stays single-threaded: Call blocks its thread until the loop ran the call.
 //
 // Thread rules: Call from any thread but the loop's; fd, RunPending and Close on the loop thread.
@@ -40,4 +40,4 @@ class CrossThreadCalls {
   WakeupFd wake_;
 };
 
-}  // namespace vornik::sim
+}  // namespace vornik::driver

@@ -1,0 +1,119 @@
+#include "bluez/bluez_driver.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "bluez/l2cap_socket.h"
+#include "driver/driver_settings.h"
+
+namespace vornik::bluez {
+namespace {
+
+bool DaemonRuns(sdbus::IConnection& bus) {
+  bool owned = false;
+  try {
+    sdbus::createProxy(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus")
+        ->callMethod("NameHasOwner")
+        .onInterface("org.freedesktop.DBus")
+        .withArguments(std::string("org.bluez"))
+        .storeResultsTo(owned);
+  } catch (const sdbus::Error&) {
+    return false;
+  }
+  return owned;
+}
+
+// The adapter's own facts as the core starts with them, so that the program shows the adapter as
+// it is.
+driver::DriverSettings SettingsOf(const AdapterFacts& facts) {
+  driver::DriverSettings settings;
+  settings.name = facts.alias;
+  if (!facts.discoverable) settings.security_mode |= driver::kModeNotDiscoverable;
+  if (!facts.connectable) settings.security_mode |= driver::kModeNotConnectable;
+  settings.class_of_device = {static_cast<std::uint8_t>(facts.device_class),
+                              static_cast<std::uint8_t>(facts.device_class >> 8),
+                              static_cast<std::uint8_t>(facts.device_class >> 16)};
+  return settings;
+}
+
+}  // namespace
+
+std::optional<DaemonLink> ReachDaemon(const std::string& adapter_name, std::string* error) {
+  std::string bus_error;
+  std::unique_ptr<BluezBus> bus = BluezBus::ConnectToSystemBus(&bus_error);
+  if (!bus) {
+    *error = "cannot reach the system bus: " + bus_error;
+    return std::nullopt;
+  }
+  if (!DaemonRuns(bus->connection())) {
+    *error = "the Bluetooth daemon (BlueZ, org.bluez) does not run on the system bus; start it "
+             "(systemctl start bluetooth) and try again";
+    return std::nullopt;
+  }
+  auto adapter = std::make_unique<DbusAdapterClient>(bus->connection(), adapter_name);
+  const std::optional<AdapterFacts> facts = adapter->Facts();
+  if (!facts) {
+    *error = "the Bluetooth daemon has " + (adapter_name.empty() ? "no adapter" : "no adapter " + adapter_name) +
+             "; plug one in or name another with --adapter";
+    return std::nullopt;
+  }
+  return DaemonLink{std::move(bus), std::move(adapter), *facts};
+}
+
+BluezDriver::BluezDriver(DaemonLink link, driver::DriverOutput& output, driver::PortRecordSource& records,
+                         driver::LinkKeyStore& keys)
+    : bus_(std::move(link.bus)),
+      adapter_(std::move(link.adapter)),
+      context_(SettingsOf(link.facts), output),
+      profiles_(bus_->connection(), *adapter_),
+      sdp_(context_, [](const driver::BD_ADDR& address) { return ConnectL2cap(address, kSdpPsm); }),
+      radio_(context_, *adapter_, sdp_, profiles_),
+      core_(context_, radio_, records, keys),
+      agent_(bus_->connection(), radio_.agent_questions()) {
+  radio_.MirrorPairingsInto(keys);
+  radio_.Attach(static_cast<CardListener&>(*this));
+}
+
+void BluezDriver::AddEntries(std::vector<pollfd>& entries) {
+  bus_fd_ = -1;
+  bus_wait_limit_.reset();
+  if (!bus_lost_) {
+    // sdbus-c++ may hold messages it has already read: handle them all before waiting.
+    bus_->Process();
+    try {
+      const pollfd bus{bus_->Descriptor(), bus_->Events(), 0};
+      const int timeout = bus_->TimeoutMs();
+      entries.push_back(bus);
+      bus_fd_ = bus.fd;
+      if (timeout >= 0) bus_wait_limit_ = timeout;
+    } catch (const sdbus::Error&) {
+      // The connection broke while its messages were handled; the loop comes round at once to
+      // stop.
+      LoseBus();
+      bus_wait_limit_ = 0;
+    }
+  }
+  sdp_.AddEntries(entries);
+  radio_.channel_sockets().AddEntries(entries);
+}
+
+std::optional<int> BluezDriver::WaitLimitMs() const { return bus_wait_limit_; }
+
+void BluezDriver::Ready(const pollfd& entry) {
+  if (entry.fd != bus_fd_) {
+    // Each source ignores the descriptors that are not its own.
+    sdp_.Ready(entry);
+    radio_.channel_sockets().Ready(entry);
+  } else if ((entry.revents & (POLLHUP | POLLERR)) != 0) {
+    LoseBus();
+  } else {
+    bus_->Process();
+  }
+}
+
+void BluezDriver::LoseBus() {
+  bus_lost_ = true;
+  core_.RequestStop();
+}
+
+}  // namespace vornik::bluez

@@ -1,0 +1,125 @@
+// kolvo-bluez: the adapter's driver over the system's Bluetooth daemon (BlueZ).
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bluez/bluez_driver.h"
+#include "driver/driver_shell.h"
+#include "driver/stop_signals.h"
+#include "driver/windows_family.h"
+#include "platform/root_dir.h"
+#include "platform/unique_fd.h"
+
+namespace vornik::bluez {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: kolvo-bluez [--root DIR] [--adapter hciN] [--trace FILE]\n"
+    "       kolvo-bluez --help | --version\n"
+    "\n"
+    "Plays the adapter's driver below the root directory (default $VORNIK_ROOT): COM99, the\n"
+    "driver's device-control sockets, the helper library and the virtual ports, over a real\n"
+    "Bluetooth adapter of the system's Bluetooth daemon (BlueZ 5 on the system D-Bus, or the bus\n"
+    "that $DBUS_SYSTEM_BUS_ADDRESS names). --adapter chooses the adapter (default: the daemon's\n"
+    "first). The Windows family follows $VORNIK_WINDOWS. --trace writes every C99 message in hex\n"
+    "to FILE (\"> \" from the program, \"< \" to it). SIGTERM, SIGINT or SIGHUP ends it and removes\n"
+    "what it made. What BlueZ does for each request is described in docs/bluez.md.\n";
+
+struct Arguments {
+  std::optional<std::filesystem::path> root;
+  std::string adapter;  // empty: the daemon's first
+  std::optional<std::filesystem::path> trace;
+};
+
+int Usage(const std::string& problem) {
+  std::cerr << "kolvo-bluez: " << problem << "\n\n" << kUsage;
+  return 1;
+}
+
+// Returns an exit status when the program should end at once.
+std::optional<int> ParseArguments(int argc, char** argv, Arguments* arguments) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--help" || word == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (word == "--version" || word == "-V") {
+      std::cout << "kolvo-bluez " << KOLVO_BLUEZ_VERSION << "\n";
+      return 0;
+    }
+    if (word != "--root" && word != "--adapter" && word != "--trace") {
+      return Usage("unknown argument \"" + word + "\"");
+    }
+    if (i + 1 >= argc) return Usage(word + " needs a value");
+    const std::string value = argv[++i];
+    if (word == "--root") {
+      arguments->root = value;
+    } else if (word == "--trace") {
+      arguments->trace = value;
+    } else if (value.starts_with("hci") && value.size() > 3 &&
+               value.find_first_not_of("0123456789", 3) == std::string::npos) {
+      arguments->adapter = value;
+    } else {
+      return Usage("--adapter needs an adapter's name such as hci0");
+    }
+  }
+  return std::nullopt;
+}
+
+int Main(int argc, char** argv) {
+  Arguments arguments;
+  if (const std::optional<int> status = ParseArguments(argc, argv, &arguments)) return *status;
+  std::string error;
+  const std::optional<bool> nt_family = driver::NtFamilyFromEnvironment(&error);
+  if (!nt_family) {
+    std::cerr << "kolvo-bluez: " << error << "\n";
+    return 1;
+  }
+  const UniqueFd stop_fd = driver::BlockStopSignals();
+  if (!stop_fd.valid()) {
+    std::cerr << "kolvo-bluez: cannot set up the signal descriptor\n";
+    return 1;
+  }
+
+  std::optional<DaemonLink> link = ReachDaemon(arguments.adapter, &error);
+  if (!link) {
+    std::cerr << "kolvo-bluez: " << error << "\n";
+    return 1;
+  }
+
+  driver::ShellOptions options;
+  options.root = arguments.root ? *arguments.root : VornikRoot();
+  options.nt_family = *nt_family;
+  options.local_address = link->facts.address;
+  options.trace = arguments.trace;
+  BluezDriver* bluez = nullptr;
+  const driver::DriverFactory make_driver =
+      [&](driver::DriverOutput& output, driver::PortRecordSource& records,
+          driver::LinkKeyStore& keys) -> std::unique_ptr<driver::RadioDriver> {
+    auto made = std::make_unique<BluezDriver>(std::move(*link), output, records, keys);
+    bluez = made.get();
+    return made;
+  };
+  std::unique_ptr<driver::DriverShell> shell =
+      driver::DriverShell::Create(std::move(options), make_driver, &error);
+  if (!shell) {
+    std::cerr << "kolvo-bluez: " << error << "\n";
+    return 1;
+  }
+  shell->AddPollSource(*bluez);
+  shell->Run(stop_fd.get());
+  if (bluez->bus_lost()) {
+    std::cerr << "kolvo-bluez: the system bus went away\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace vornik::bluez
+
+int main(int argc, char** argv) { return vornik::bluez::Main(argc, argv); }

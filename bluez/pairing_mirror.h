@@ -1,0 +1,43 @@
+#pragma once
+
+#include <set>
+
+#include "bluez/adapter_client.h"
+#include "driver/link_key_store.h"
+#include "driver/virtual_clock.h"
+
+namespace vornik::bluez {
+
+// The daemon's pairings where the program looks for them: each device the daemon holds as paired
+// gets the driver's pairing key (LinkKey of 16 zero bytes, since the key itself stays with the
+// daemon, and DeviceName). A pairing whose LinkKey the program deleted is removed from the daemon
+// (Adapter1.RemoveDevice) when the mirror next looks, once a second of the core's clock.
+// Single-threaded, on the core's thread.
+class PairingMirror {
+ public:
+  // Everything passed in outlives the mirror. The devices the daemon holds as paired now are
+  // mirrored at once.
+  PairingMirror(driver::VirtualClock& clock, AdapterClient& adapter, driver::LinkKeyStore& keys);
+  ~PairingMirror();
+  PairingMirror(const PairingMirror&) = delete;
+  PairingMirror& operator=(const PairingMirror&) = delete;
+
+  // The daemon holds a pairing with `device`.
+  void Paired(const BluezDevice& device);
+  // The daemon no longer knows `address`.
+  void Forget(const driver::BD_ADDR& address) { mirrored_.erase(address); }
+
+ private:
+  void LookAgain();
+
+  driver::VirtualClock& clock_;
+  AdapterClient& adapter_;
+  driver::LinkKeyStore& keys_;
+  std::set<driver::BD_ADDR> mirrored_;
+  driver::VirtualTimers::Id next_look_ = 0;
+};
+
+// How often the mirror looks for pairings the program deleted.
+inline constexpr driver::VirtualMs kPairingLookMs = 1000;
+
+}  // namespace vornik::bluez

@@ -1,0 +1,290 @@
+#include "bluez/profile_channels.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "driver/driver_messages.h"
+
+namespace vornik::bluez {
+namespace {
+
+constexpr driver::Uuid kNoUuid{};
+
+// The failure status of a channel whose connection the daemon could not make.
+std::uint16_t FailureStatus(ConnectOutcome outcome) {
+  switch (outcome) {
+    case ConnectOutcome::kNoAnswer:
+      return driver::kHciPageTimeout;
+    case ConnectOutcome::kAuthenticationFailed:
+      return driver::kHciAuthenticationFailure;
+    case ConnectOutcome::kConnected:
+    case ConnectOutcome::kRefused:
+      break;
+  }
+  return driver::kRfcommRefused;
+}
+
+driver::Uuid ServiceOf(const driver::ChannelTarget& target) {
+  return target.uuid == kNoUuid ? driver::UuidFrom16(kSerialPortService) : target.uuid;
+}
+
+}  // namespace
+
+ProfileChannels::ProfileChannels(driver::VirtualClock& clock, ProfileClient& profiles, Pairing pair)
+    : clock_(clock), profiles_(profiles), pair_(std::move(pair)), later_(clock) {
+  profiles_.SetObserver(*this);
+}
+
+ProfileChannels::~ProfileChannels() {
+  for (const auto& [uuid, profile] : clients_) profiles_.Unregister(profile);
+  for (const OfferedProfile& offered : offered_) profiles_.Unregister(offered.profile);
+}
+
+driver::ChannelId ProfileChannels::Open(const driver::ChannelRequest& request) {
+  const driver::ChannelId id = next_id_++;
+  Channel& channel = channels_[id];
+  channel.address = request.address;
+  channel.uuid = ServiceOf(request.target);
+  if (request.target.psm != driver::kRfcommPsm) {
+    later_.Post([this, id] { End(id, driver::ChannelEnd::kFailed, driver::kL2capRefused); });
+  } else if (request.authenticate && !request.paired) {
+    channel.stage = Stage::kPairing;
+    pair_(request.address);
+  } else {
+    Connect(id);
+  }
+  return id;
+}
+
+ProfileId ProfileChannels::ClientProfile(const driver::Uuid& uuid) {
+  const auto [it, made] = clients_.try_emplace(uuid, 0);
+  if (made) it->second = profiles_.Register({.uuid = uuid, .server = false, .channel = 0, .name = "Vornik"});
+  return it->second;
+}
+
+void ProfileChannels::Connect(driver::ChannelId id) {
+  Channel& channel = channels_.at(id);
+  channel.stage = Stage::kConnecting;
+  channel.profile = ClientProfile(channel.uuid);
+  std::weak_ptr<int> alive = lifetime_;
+  profiles_.Connect(channel.address, channel.uuid, [this, alive, id](ConnectOutcome outcome) {
+    if (alive.expired()) return;
+    later_.Post([this, id, outcome] { Connected(id, outcome); });
+  });
+}
+
+void ProfileChannels::Connected(driver::ChannelId id, ConnectOutcome outcome) {
+  const auto it = channels_.find(id);
+  // Connected: the socket came with the daemon's NewConnection, or the channel was closed since.
+  if (it == channels_.end() || it->second.stage != Stage::kConnecting || outcome == ConnectOutcome::kConnected) {
+    return;
+  }
+  End(id, driver::ChannelEnd::kFailed, FailureStatus(outcome));
+}
+
+void ProfileChannels::PairingEnded(const driver::BD_ADDR& address, std::uint8_t status) {
+  std::vector<driver::ChannelId> waiting;
+  for (const auto& [id, channel] : channels_) {
+    if (channel.stage == Stage::kPairing && channel.address == address) waiting.push_back(id);
+  }
+  for (const driver::ChannelId id : waiting) {
+    if (status == driver::kHciSuccess) {
+      Connect(id);
+    } else {
+      End(id, driver::ChannelEnd::kFailed, status);
+    }
+  }
+}
+
+void ProfileChannels::ConnectionHandedOver(ProfileId profile, const driver::BD_ADDR& address, UniqueFd socket) {
+  // A connection the driver let in when the daemon asked takes it first, then the oldest channel
+  // waiting for this profile's connection to the device.
+  for (const Stage waiting : {Stage::kAuthorized, Stage::kConnecting}) {
+    const auto found = std::find_if(channels_.begin(), channels_.end(), [&](const auto& entry) {
+      const Channel& channel = entry.second;
+      return channel.stage == waiting && channel.profile == profile && channel.address == address;
+    });
+    if (found != channels_.end()) {
+      found->second.socket = std::make_unique<SocketChannel>(std::move(socket));
+      Start(found->first);
+      return;
+    }
+  }
+  const auto offered = std::find_if(offered_.begin(), offered_.end(),
+                                    [&](const OfferedProfile& entry) { return entry.profile == profile; });
+  // A connection nobody waits for any more is closed.
+  if (offered == offered_.end()) return;
+  const driver::ChannelId id = AddIncoming(*offered, address, Stage::kIncoming);
+  channels_.at(id).socket = std::make_unique<SocketChannel>(std::move(socket));
+  if (listener_ != nullptr) listener_->IncomingChannel(id, address, offered->service.local);
+}
+
+driver::ChannelId ProfileChannels::AddIncoming(const OfferedProfile& offered, const driver::BD_ADDR& address,
+                                               Stage stage) {
+  const driver::ChannelId id = next_id_++;
+  Channel& channel = channels_[id];
+  channel.address = address;
+  channel.uuid = ServiceOf(offered.service.local);
+  channel.profile = offered.profile;
+  channel.stage = stage;
+  return id;
+}
+
+void ProfileChannels::Start(driver::ChannelId id) {
+  Channel& channel = channels_.at(id);
+  channel.stage = Stage::kOpen;
+  channel.socket->StartReading();
+  if (listener_ != nullptr) listener_->ChannelOpened(id, driver::LinkQuality{});
+}
+
+void ProfileChannels::Authorize(const driver::BD_ADDR& address, std::string_view uuid, Verdict verdict) {
+  const auto offered = std::find_if(offered_.begin(), offered_.end(), [&](const OfferedProfile& entry) {
+    return BluezUuidText(ServiceOf(entry.service.local)) == uuid;
+  });
+  if (offered == offered_.end()) {
+    verdict(false);  // not a service of ours: nobody here may let it in
+    return;
+  }
+  const driver::ChannelId id = AddIncoming(*offered, address, Stage::kAuthorizing);
+  channels_.at(id).verdict = std::move(verdict);
+  const driver::ChannelTarget target = offered->service.local;
+  later_.Post([this, id, address, target] {
+    if (channels_.contains(id) && listener_ != nullptr) listener_->IncomingChannel(id, address, target);
+  });
+}
+
+void ProfileChannels::AuthorizationsCancelled() {
+  // The agent has answered the daemon already; nothing comes of these connections.
+  std::vector<driver::ChannelId> asked;
+  for (auto& [id, channel] : channels_) {
+    if (channel.stage == Stage::kAuthorizing) asked.push_back(id);
+  }
+  for (const driver::ChannelId id : asked) {
+    channels_.at(id).verdict = nullptr;
+    later_.Post([this, id] { End(id, driver::ChannelEnd::kClosed, 0); });
+  }
+}
+
+void ProfileChannels::Accept(driver::ChannelId id) {
+  if (const auto asked = channels_.find(id); asked != channels_.end() && asked->second.stage == Stage::kAuthorizing) {
+    asked->second.stage = Stage::kAuthorized;
+    std::weak_ptr<int> alive = lifetime_;
+    clock_.After(kHandOverMs, [this, alive, id] {
+      if (alive.expired()) return;
+      const auto waiting = channels_.find(id);
+      if (waiting != channels_.end() && waiting->second.stage == Stage::kAuthorized) {
+        End(id, driver::ChannelEnd::kClosed, 0);
+      }
+    });
+    if (const Verdict verdict = std::exchange(asked->second.verdict, nullptr)) verdict(true);
+    return;
+  }
+  later_.Post([this, id] {
+    const auto it = channels_.find(id);
+    if (it != channels_.end() && it->second.stage == Stage::kIncoming) Start(id);
+  });
+}
+
+void ProfileChannels::Close(driver::ChannelId id) {
+  const auto it = channels_.find(id);
+  if (it == channels_.end()) return;
+  const Verdict verdict = std::move(it->second.verdict);
+  channels_.erase(it);
+  if (verdict) verdict(false);
+}
+
+void ProfileChannels::Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) {
+  const auto it = channels_.find(id);
+  if (it != channels_.end() && it->second.stage == Stage::kOpen) it->second.socket->Queue(bytes);
+}
+
+bool ProfileChannels::CanSend(driver::ChannelId id) const {
+  const auto it = channels_.find(id);
+  return it == channels_.end() || it->second.stage != Stage::kOpen || it->second.socket->CanQueue();
+}
+
+void ProfileChannels::Offer(std::span<const driver::OfferedService> services) {
+  std::vector<OfferedProfile> next;
+  for (const driver::OfferedService& service : services) {
+    const auto kept = std::find_if(offered_.begin(), offered_.end(),
+                                   [&](const OfferedProfile& entry) { return entry.service == service; });
+    if (kept != offered_.end()) {
+      next.push_back(std::move(*kept));
+      offered_.erase(kept);
+      continue;
+    }
+    const bool rfcomm = service.local.psm == driver::kRfcommPsm;
+    next.push_back({service, profiles_.Register({.uuid = ServiceOf(service.local),
+                                                 .server = true,
+                                                 .channel = rfcomm ? service.local.scn : std::uint8_t{0},
+                                                 .name = service.name})});
+  }
+  for (const OfferedProfile& withdrawn : offered_) profiles_.Unregister(withdrawn.profile);
+  offered_ = std::move(next);
+}
+
+void ProfileChannels::Reset() {
+  later_.CancelAll();
+  // The daemon's open questions are refused: nobody here will answer them any more.
+  std::vector<Verdict> asked;
+  for (auto& [id, channel] : channels_) {
+    if (channel.verdict) asked.push_back(std::move(channel.verdict));
+  }
+  channels_.clear();
+  for (const Verdict& verdict : asked) verdict(false);
+}
+
+void ProfileChannels::DisconnectionRequested(ProfileId profile, const driver::BD_ADDR& address) {
+  EndWhere([&](const Channel& channel) { return channel.profile == profile && channel.address == address; },
+           driver::ChannelEnd::kClosed);
+}
+
+void ProfileChannels::DeviceGone(const driver::BD_ADDR& address) {
+  EndWhere([&](const Channel& channel) { return channel.address == address; }, driver::ChannelEnd::kLinkLost);
+}
+
+void ProfileChannels::DaemonLeft() {
+  EndWhere([](const Channel& /*channel*/) { return true; }, driver::ChannelEnd::kLinkLost);
+}
+
+template <typename Predicate>
+void ProfileChannels::EndWhere(Predicate which, driver::ChannelEnd how) {
+  std::vector<driver::ChannelId> ending;
+  for (const auto& [id, channel] : channels_) {
+    const bool stands = channel.socket != nullptr || channel.stage == Stage::kAuthorized;
+    if (stands && which(channel)) ending.push_back(id);
+  }
+  for (const driver::ChannelId id : ending) End(id, how, 0);
+}
+
+void ProfileChannels::End(driver::ChannelId id, driver::ChannelEnd how, std::uint16_t status) {
+  if (channels_.erase(id) == 0) return;
+  if (listener_ != nullptr) listener_->ChannelEnded(id, how, status);
+}
+
+void ProfileChannels::AddEntries(std::vector<pollfd>& entries) {
+  for (const auto& [id, channel] : channels_) {
+    if (channel.socket != nullptr && channel.socket->fd() >= 0) {
+      entries.push_back({channel.socket->fd(), channel.socket->Events(), 0});
+    }
+  }
+}
+
+void ProfileChannels::Ready(const pollfd& entry) {
+  const auto it = std::find_if(channels_.begin(), channels_.end(), [&](const auto& candidate) {
+    return candidate.second.socket != nullptr && candidate.second.socket->fd() == entry.fd;
+  });
+  if (it == channels_.end() || entry.revents == 0) return;
+  const driver::ChannelId id = it->first;
+  const SocketChannel::Turn turn = it->second.socket->Ready(entry.revents);
+  // A listener may close the channel, or reset everything, from any of these calls.
+  if (turn.sent > 0 && listener_ != nullptr) listener_->Sent(id, turn.sent);
+  if (!turn.received.empty() && channels_.contains(id) && listener_ != nullptr) {
+    listener_->Received(id, turn.received);
+  }
+  if (turn.ended) {
+    End(id, *turn.ended, 0);
+  }
+}
+
+}  // namespace vornik::bluez

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "bluez/bluez_bus.h"
+#include "bluez/driver_loop.h"
+#include "bluez/mock_bluez_daemon.h"
+
+namespace vornik::bluez {
+
+// A test against the mocked daemon on its private bus, with a connection of ours to that bus
+// that the test runs as the driver's loop runs it.
+class MockDaemonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(daemon_.ready()) << "no private bus or no mocked daemon";
+    std::string error;
+    bus_ = BluezBus::ConnectToSystemBus(&error);
+    ASSERT_NE(bus_, nullptr) << error;
+  }
+
+  // Runs our connection as the driver's loop does, until `done` holds; false when it does not
+  // within the tests' patience.
+  template <typename Predicate>
+  bool RunUntil(Predicate done) {
+    return RunLoopUntil(*bus_, {}, nullptr, done);
+  }
+
+  MockBluezDaemon daemon_;
+  std::unique_ptr<BluezBus> bus_;
+};
+
+}  // namespace vornik::bluez

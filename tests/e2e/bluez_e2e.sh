@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# End-to-end test of vornik on kolvo-bluez, with python3-dbusmock playing the system's Bluetooth
+# daemon (its bluez5 template, steered by bluez_mock.py) on a private system bus, driven as a user
+# with a screen reader drives it (through AT-SPI, see ui.py):
+# - kolvo-bluez refuses to start, saying why and with a non-zero exit, while the daemon is missing
+#   and when the adapter asked for is not there;
+# - the Info page shows the address and the alias of the daemon's adapter;
+# - a search finds the daemon's devices: the tree shows each with its name and the picture of its
+#   class;
+# - a device that begins a pairing makes the daemon ask our agent for a PIN: the program's PIN
+#   dialog names the device, and the PIN the user types there is the agent's answer;
+# - kolvo-bluez ends on SIGTERM with exit code 0 and removes COM99; when the system bus goes away it
+#   ends with 1, saying so, and removes COM99 too;
+# - screenshots of the pages go to SHOT_DIR.
+#
+# Usage: bluez_e2e.sh VORNIK KOLVO_BLUEZ VORNIK_REG SHOT_DIR
+set -euo pipefail
+
+vornik=$1
+bluez=$2
+reg=$3
+shot_dir=$4
+mock_script=$(cd "$(dirname "$0")" && pwd)/bluez_mock.py
+# One step of the mocked daemon's remote side (bluez_mock.py).
+mock() { timeout "$(patience 30)" /usr/bin/python3 "$mock_script" "$@"; }
+
+# shellcheck source=e2e_session.sh
+source "$(dirname "$0")/e2e_session.sh"
+start_session bluez
+
+# A system bus of the test's own.
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/system_bus" \
+  --print-address=3 3>"$work/system-bus" >"$work/system-bus.log" 2>&1 &
+system_bus_pid=$!
+pids+=("$system_bus_pid")
+wait_for "[ -s '$work/system-bus' ]" || fail "the system bus did not start"
+DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$work/system-bus")
+export DBUS_SYSTEM_BUS_ADDRESS
+daemon_runs() {
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.bluez 2>/dev/null | grep -q "boolean true"
+}
+
+# Without a daemon, and without the adapter asked for, kolvo-bluez says why and ends.
+refused() {
+  local status=0
+  timeout "$(patience 20)" "$bluez" --root "$root" "$@" 2>"$work/refused.txt" || status=$?
+  [ "$status" -ne 0 ] || fail "kolvo-bluez $* started"
+  [ ! -e "$root/devices/COM99" ] || fail "kolvo-bluez $* left COM99 behind"
+}
+refused
+grep -q "the Bluetooth daemon (BlueZ, org.bluez) does not run" "$work/refused.txt" ||
+  fail "no word on the missing daemon: $(cat "$work/refused.txt")"
+
+/usr/bin/python3 -m dbusmock --system --template bluez5 >>"$work/daemon.log" 2>&1 &
+pids+=($!)
+wait_for daemon_runs || fail "the mocked Bluetooth daemon did not start"
+# A daemon that asks its agent, as the real one does.
+mock agent-template "$(cd "$(dirname "$0")/../bluez" && pwd)/mock_agent.py"
+mock adapter hci0 "Rechner am Fenster" 00:1B:DC:0F:4E:27
+mock device hci0 00:10:DC:E9:6F:03 "Notebook Anna" 0x12010C
+mock device hci0 00:02:EE:51:C4:A1 "Nokia 6310i" 0x5A0204
+/usr/bin/python3 "$mock_script" answer-searches hci0 >"$work/searches.log" 2>&1 &
+pids+=($!)
+wait_for "grep -qx listening '$work/searches.log'" || fail "the devices do not answer searches"
+
+refused --adapter hci1
+grep -q "the Bluetooth daemon has no adapter hci1" "$work/refused.txt" ||
+  fail "no word on the missing adapter: $(cat "$work/refused.txt")"
+
+# Short searches with short pauses. Names come from the searches' name requests: these machines
+# have no Bluetooth sockets, so a service query, which would bring the name too, never reaches a
+# device, and the program asks no name of a device whose services it still queries.
+settings='HKCU\Software\Teglar\Vornik\Settings'
+reg add "$settings\\Inquiry" /v Duration /d 2 /f >/dev/null
+reg add "$settings\\Inquiry" /v Pause /d 5 /f >/dev/null
+reg add "$settings" /v AutoSDP /d 0 /f >/dev/null
+
+# Every C99 message goes to the logs that a failure shows.
+start_bluez --adapter hci0 --trace "$work/c99-trace.log"
+start_vornik
+show_window
+
+# The Info page shows the daemon's adapter.
+ui click frame Vornik "page tab" Info
+ui expect frame Vornik text "lokale Bluetooth Adresse:" -- "00-1B-DC-0F-4E-27"
+ui expect frame Vornik text "lokaler Name:" -- "Rechner am Fenster"
+automate "screenshots $shot_dir"
+
+# A search finds the daemon's devices, with their names and the pictures of their classes.
+ui click frame Vornik "page tab" "Bluetooth Umgebung"
+tree=(frame Vornik tree "Baumansicht Bluetooth Umgebung")
+ui --timeout 60 description "${tree[@]}" "table cell" "Notebook Anna \(00-10-DC-E9-6F-03\)" -- Laptop
+ui --timeout 60 description "${tree[@]}" "table cell" "Nokia 6310i \(00-02-EE-51-C4-A1\)" -- Telefon
+automate "screenshots $shot_dir"
+
+# The phone begins a pairing; the PIN typed in the program's dialog is our agent's answer.
+wait_for '[ "$(mock default-agent)" = /org/vornik/kolvo/agent ]' ||
+  fail "kolvo-bluez's agent is not the daemon's default agent"
+mock ask-pin hci0 00:02:EE:51:C4:A1
+pin_dialog=(dialog "Bluetooth: PIN eingeben")
+ui expect "${pin_dialog[@]}" text ".*" -- "Nokia 6310i|00-02-EE-51-C4-A1"
+ui type "${pin_dialog[@]}" "password text" PIN -- "0815"
+automate "screenshots $shot_dir"
+ui click "${pin_dialog[@]}" "push button" OK
+ui gone "${pin_dialog[@]}"
+wait_for "mock answers | grep -qx 'RequestPinCode /org/bluez/hci0/dev_00_02_EE_51_C4_A1 pin 0815'" ||
+  fail "the agent did not answer with the PIN typed: $(mock answers)"
+
+stop_vornik
+
+# The driver ends on SIGTERM and takes its devices along.
+kill -TERM "$bluez_pid"
+status=0
+wait "$bluez_pid" || status=$?
+[ "$status" -eq 0 ] || fail "kolvo-bluez ended with $status on SIGTERM"
+[ ! -e "$root/devices/COM99" ] || fail "kolvo-bluez left COM99 behind"
+
+# A system bus that goes away ends the driver with 1, saying so, and it takes its devices along.
+start_bluez --adapter hci0
+kill -TERM "$system_bus_pid"
+status=0
+wait "$bluez_pid" || status=$?
+[ "$status" -eq 1 ] || fail "kolvo-bluez ended with $status when the system bus went away"
+grep -q "the system bus went away" "$work/bluez.log" || fail "no word on the bus that went away"
+[ ! -e "$root/devices/COM99" ] || fail "kolvo-bluez left COM99 behind"
+echo "bluez_e2e: passed"
