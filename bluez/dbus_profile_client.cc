@@ -49,10 +49,10 @@ DbusProfileClient::~DbusProfileClient() {
   while (!profiles_.empty()) Unregister(profiles_.begin()->first);
 }
 
-ProfileId DbusProfileClient::Register(const ProfileSpec& spec) {
+ProfileId DbusProfileClient::Register(const ProfileSettings& settings) {
   const ProfileId id = next_id_++;
   Profile& profile = profiles_[id];
-  profile.spec = spec;
+  profile.settings = settings;
   profile.object = sdbus::createObject(bus_, kProfilePathPrefix + std::to_string(id));
   profile.object->registerMethod("NewConnection")
       .onInterface(kProfileInterface)
@@ -85,19 +85,19 @@ bool DbusProfileClient::CallerIsDaemon(ProfileId id) const {
 
 void DbusProfileClient::RegisterWithDaemon(ProfileId id, const Profile& profile) {
   std::map<std::string, sdbus::Variant> options = {
-      {"Name", sdbus::Variant(profile.spec.name)},
-      {"Role", sdbus::Variant(std::string(profile.spec.server ? "server" : "client"))},
+      {"Name", sdbus::Variant(profile.settings.name)},
+      {"Role", sdbus::Variant(std::string(profile.settings.server ? "server" : "client"))},
       // The driver asks the program for both, as the adapter's security mode says.
       {"RequireAuthentication", sdbus::Variant(false)},
       {"RequireAuthorization", sdbus::Variant(false)},
       {"AutoConnect", sdbus::Variant(false)},
   };
-  if (profile.spec.channel != 0) options["Channel"] = sdbus::Variant(std::uint16_t{profile.spec.channel});
+  if (profile.settings.channel != 0) options["Channel"] = sdbus::Variant(std::uint16_t{profile.settings.channel});
   try {
     // A daemon that refuses or is missing leaves the profile unregistered until the next one.
     manager_->callMethodAsync("RegisterProfile")
         .onInterface(kManagerInterface)
-        .withArguments(sdbus::ObjectPath(kProfilePathPrefix + std::to_string(id)), BluezUuidText(profile.spec.uuid),
+        .withArguments(sdbus::ObjectPath(kProfilePathPrefix + std::to_string(id)), BluezUuidText(profile.settings.uuid),
                        options)
         .uponReplyInvoke([](const sdbus::Error* /*error*/) {});
   } catch (const sdbus::Error&) {

@@ -24,14 +24,14 @@ class DbusProfileClient final : public ProfileClient {
   ~DbusProfileClient() override;
 
   void SetObserver(ProfileObserver& observer) override { observer_ = &observer; }
-  ProfileId Register(const ProfileSpec& spec) override;
+  ProfileId Register(const ProfileSettings& settings) override;
   void Unregister(ProfileId profile) override;
   void Connect(const driver::BD_ADDR& address, const driver::Uuid& uuid,
                std::function<void(ConnectOutcome)> done) override;
 
  private:
   struct Profile {
-    ProfileSpec spec;
+    ProfileSettings settings;
     std::unique_ptr<sdbus::IObject> object;
   };
 

@@ -10,13 +10,13 @@
 namespace vornik::bluez {
 
 // A profile of ours as the daemon's profile manager (org.bluez.ProfileManager1) knows it.
-struct ProfileSpec {
+struct ProfileSettings {
   driver::Uuid uuid{};
   bool server = false;      // an own service that remote devices connect to; else a client
   std::uint8_t channel = 0; // the RFCOMM server channel; 0 when none is asked for
   std::string name;         // UTF-8; the service name in the record the daemon publishes
 
-  bool operator==(const ProfileSpec&) const = default;
+  bool operator==(const ProfileSettings&) const = default;
 };
 
 using ProfileId = std::uint32_t;
@@ -54,7 +54,7 @@ class ProfileClient {
   virtual void SetObserver(ProfileObserver& observer) = 0;
   // Registers the profile with the daemon, and with every daemon that starts later, until
   // Unregister.
-  virtual ProfileId Register(const ProfileSpec& spec) = 0;
+  virtual ProfileId Register(const ProfileSettings& settings) = 0;
   virtual void Unregister(ProfileId profile) = 0;
   // Asks the daemon to connect to the device's service `uuid` through our client profile of that
   // UUID. `done` runs later, on the bus's thread (for kConnected once the daemon has handed the

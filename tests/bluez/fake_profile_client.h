@@ -22,8 +22,8 @@ class FakeProfileClient final : public ProfileClient {
   };
 
   void SetObserver(ProfileObserver& observer) override { observer_ = &observer; }
-  ProfileId Register(const ProfileSpec& spec) override {
-    registered[next_id_] = spec;
+  ProfileId Register(const ProfileSettings& settings) override {
+    registered[next_id_] = settings;
     return next_id_++;
   }
   void Unregister(ProfileId profile) override { registered.erase(profile); }
@@ -34,8 +34,8 @@ class FakeProfileClient final : public ProfileClient {
 
   // The registered profile of `uuid` and role; 0 when there is none.
   ProfileId Find(const driver::Uuid& uuid, bool server) const {
-    for (const auto& [id, spec] : registered) {
-      if (spec.uuid == uuid && spec.server == server) return id;
+    for (const auto& [id, settings] : registered) {
+      if (settings.uuid == uuid && settings.server == server) return id;
     }
     return 0;
   }
@@ -57,7 +57,7 @@ class FakeProfileClient final : public ProfileClient {
   }
   ProfileObserver& observer() { return *observer_; }
 
-  std::map<ProfileId, ProfileSpec> registered;
+  std::map<ProfileId, ProfileSettings> registered;
   std::vector<Connection> connections;
 
  private:

@@ -193,7 +193,7 @@ TEST_F(ProfileChannelsTest, OwnServicesAreServerProfilesWhoseConnectionsWaitToBe
   ASSERT_EQ(profiles.registered.size(), 2u);
   const ProfileId server = profiles.Find(kSerialPort, true);
   ASSERT_NE(server, 0u);
-  EXPECT_EQ(profiles.registered.at(server), (ProfileSpec{kSerialPort, true, 8, "COM8 seriell"}));
+  EXPECT_EQ(profiles.registered.at(server), (ProfileSettings{kSerialPort, true, 8, "COM8 seriell"}));
   // Offered again unchanged, the profile stays; a withdrawn one goes.
   channels.Offer(std::vector{com8});
   EXPECT_EQ(profiles.registered.size(), 1u);
