@@ -216,7 +216,8 @@ void BluezRadio::ConnectionAsked(const driver::BD_ADDR& address, const std::stri
 
 void BluezRadio::QuestionsCancelled() {
   // The agent has answered the daemon already; the core learns that the remote side gave up.
-  for (const auto& [address, answer] : typing_) {
+  for (const auto& entry : typing_) {
+    const driver::BD_ADDR address = entry.first;
     if (!pairing_with_.contains(address)) {
       Soon([this, address] { EndRemotePairing(address, driver::kHciPinMissing); });
     }
