@@ -39,8 +39,7 @@ class BluezAgentTest : public MockDaemonTest {
   void SetUp() override {
     MockDaemonTest::SetUp();
     if (HasFatalFailure()) return;
-    daemon_.AddAdapter("hci0", "Kolvo");
-    daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+    AddAdapterWithPhone();
     agent_ = std::make_unique<BluezAgent>(bus_->connection(), questions_);
     ASSERT_TRUE(RunUntil([&] { return agent_->registered(); }));
   }

@@ -58,8 +58,7 @@ class BluezPairingTest : public MockDaemonTest {
   void SetUp() override {
     MockDaemonTest::SetUp();
     if (HasFatalFailure()) return;
-    daemon_.AddAdapter("hci0", "Kolvo");
-    phone_ = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+    phone_ = AddAdapterWithPhone();
     adapter_ = std::make_unique<DbusAdapterClient>(bus_->connection(), "");
     radio_ = std::make_unique<BluezRadio>(clock_, *adapter_, sdp_, profiles_);
     radio_->Attach(pairing_);

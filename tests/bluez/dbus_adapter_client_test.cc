@@ -100,8 +100,7 @@ TEST_F(DbusAdapterClientTest, ReportsDevicesAppearingHeardAgainAndVanishing) {
 }
 
 TEST_F(DbusAdapterClientTest, DevicesTheDaemonAlreadyKnewAreKnownAtOnce) {
-  daemon_.AddAdapter("hci0", "Kolvo");
-  daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+  AddAdapterWithPhone();
   auto client = MakeClient();
   ASSERT_TRUE(client->Device(kPhone).has_value());
   EXPECT_EQ(client->Device(kPhone)->name, "Handy");
@@ -122,8 +121,7 @@ TEST_F(DbusAdapterClientTest, WaitsForAnAdapterAndADaemonThatComeLater) {
 }
 
 TEST_F(DbusAdapterClientTest, PairsThroughTheDaemon) {
-  daemon_.AddAdapter("hci0", "Kolvo");
-  const std::string phone = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+  const std::string phone = AddAdapterWithPhone();
   auto client = MakeClient();
   std::vector<PairingOutcome> outcomes;
   client->Pair(kPhone, [&](PairingOutcome outcome) { outcomes.push_back(outcome); });
@@ -163,8 +161,7 @@ TEST_F(DbusAdapterClientTest, ReportsPairingsAndForgetsRemovedDevices) {
 }
 
 TEST_F(DbusAdapterClientTest, ForgetsARemovedAdapterAndADaemonThatLeft) {
-  daemon_.AddAdapter("hci0", "Kolvo");
-  daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+  AddAdapterWithPhone();
   auto client = MakeClient();
   ASSERT_TRUE(client->Device(kPhone).has_value());
 

@@ -44,8 +44,7 @@ class DbusProfileChannelsTest : public MockDaemonTest {
   void SetUp() override {
     MockDaemonTest::SetUp();
     if (HasFatalFailure()) return;
-    adapter_path_ = daemon_.AddAdapter("hci0", "Kolvo");
-    phone_ = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+    adapter_path_ = phone_ = AddAdapterWithPhone();
     daemon_.SetDeviceUuids(phone_, {kSerialPort});
     adapter_ = std::make_unique<DbusAdapterClient>(bus_->connection(), "");
     profiles_ = std::make_unique<DbusProfileClient>(bus_->connection(), *adapter_);

@@ -22,6 +22,12 @@ class MockDaemonTest : public ::testing::Test {
     ASSERT_NE(bus_, nullptr) << error;
   }
 
+  // The adapter hci0 ("Kolvo") with the phone "Handy" in range; the phone's object path.
+  std::string AddAdapterWithPhone() {
+    daemon_.AddAdapter("hci0", "Kolvo");
+    return daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+  }
+
   // Runs our connection as the driver's loop does, until `done` holds; false when it does not
   // within the tests' patience.
   template <typename Predicate>

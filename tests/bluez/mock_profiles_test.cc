@@ -22,8 +22,7 @@ class MockProfilesTest : public MockDaemonTest {
   void SetUp() override {
     MockDaemonTest::SetUp();
     if (HasFatalFailure()) return;
-    daemon_.AddAdapter("hci0", "Kolvo");
-    phone_ = daemon_.AddDevice("hci0", "00:0A:3A:12:34:56", "Handy");
+    phone_ = AddAdapterWithPhone();
     daemon_.SetDeviceUuids(phone_, {kSerialPort});
 
     profile_ = sdbus::createObject(bus_->connection(), kProfilePath);
