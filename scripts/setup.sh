@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils trayer imagemagick
-  dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi python3-xlib
   python3 nlohmann-json3-dev
   libsdbus-c++-dev libsystemd-dev python3-dbusmock python3-dbus
   librsvg2-bin desktop-file-utils lintian dpkg-dev fakeroot file

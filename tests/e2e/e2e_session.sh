@@ -6,8 +6,8 @@
 # kolvo-bluez it starts its Bluetooth daemon and calls start_bluez instead of start_sim.
 #
 # After start_session: `work` (the session's folder, removed at the end), `root` (the programs'
-# file-system root), `here` (this folder); VORNIK_ROOT, VORNIK_WINDOWS, DISPLAY, the D-Bus session
-# and QT_QPA_PLATFORM are exported.
+# file-system root), `here` (this folder); VORNIK_ROOT, VORNIK_WINDOWS, DISPLAY, the D-Bus session,
+# QT_QPA_PLATFORM and the XDG folders (all below `work`) are exported.
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=virtual_desktop.sh
@@ -61,13 +61,12 @@ start_session() {
   automation_dir=$work/automation
   mkdir -p "$root" "$automation_dir" "$shot_dir"
   trap end_session EXIT
+  keep_desktop_files_in "$work"
   start_virtual_desktop "$work"
   start_accessibility_bus "$work"
   export VORNIK_ROOT=$root
   export VORNIK_WINDOWS=2000
   export QT_QPA_PLATFORM=xcb
-  # Sanitizer builds: the system's libraries leak a little of their own.
-  export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 }
 
 # kolvo-sim (sim_pid) on "$work/scenario.json" with the extra ARGS, until it offers COM99.

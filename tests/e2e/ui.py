@@ -64,9 +64,14 @@ import tempfile
 import time
 
 import pyatspi
+import Xlib.X
+import Xlib.display
+import Xlib.error
 from gi.repository import GLib
 
 POLL_SECONDS = 0.1
+# The connection to the X display, opened when first needed.
+_display = None
 # The X keysyms of the keys pressed by name.
 KEYSYMS = {"Escape": 0xFF1B, "Menu": 0xFF67}
 
@@ -258,28 +263,35 @@ class Ui:
             if event.detail1 == 1 and _role(event.source) == "popup menu":
                 menus.append(event.source)
 
+        def announced():
+            while context.iteration(False):
+                pass
+            # An announcement that comes late may name a menu closed meanwhile.
+            return next((m for m in reversed(menus) if "showing" in _states(m)), None)
+
+        context = GLib.MainContext.default()
         pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
         try:
-            context = GLib.MainContext.default()
-
-            def opened():
-                while context.iteration(False):
-                    pass
-                return menus[-1] if menus else None
-            # The program hears of a new listener only after a round trip over the bus, so a menu
-            # may open unannounced: it is closed and opened again until one is announced.
+            # The program hears of a new listener only after a round trip over the bus, and a
+            # slowed one announces late: a menu still unannounced after a while is closed and
+            # opened again. The display tells whether it is open; a key pressed while it still
+            # closes would go to it and be lost.
             deadline = time.monotonic() + self.timeout
-            menu = None
-            while menu is None:
+            while True:
+                del menus[:]
                 open_menu()
-                attempt_end = min(deadline, time.monotonic() + self.timeout / 6)
+                attempt_end = min(deadline, time.monotonic() + self.timeout / 4)
+                menu = announced()
                 while menu is None and time.monotonic() < attempt_end:
-                    menu = opened()
                     time.sleep(POLL_SECONDS)
-                if menu is None:
-                    if time.monotonic() >= deadline:
-                        self.fail("timed out waiting for " + what)
+                    menu = announced()
+                if menu is not None:
+                    break
+                if time.monotonic() >= deadline:
+                    self.fail("timed out waiting for " + what)
+                if popup_showing():
                     self.press_key("Escape")
+                    self.wait_for(lambda: not popup_showing(), "the unannounced popup to close")
         finally:
             pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
         entries = self.wait_for(lambda: [c for c in _children(menu) if _role(c) != "separator"],
@@ -393,6 +405,22 @@ def table_rows(table):
 def click_centre(node, button):
     x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, button)
+
+
+def popup_showing():
+    """Whether a popup shows on the display: a window that bypasses the window manager (a menu,
+    a tooltip), seen by the display server whether or not its program announced it."""
+    global _display
+    if _display is None:
+        _display = Xlib.display.Display()
+    for window in _display.screen().root.query_tree().children:
+        try:
+            attributes = window.get_attributes()
+        except Xlib.error.BadWindow:  # gone between listing and asking
+            continue
+        if attributes.override_redirect and attributes.map_state == Xlib.X.IsViewable:
+            return True
+    return False
 
 
 def tray_icon_centre():

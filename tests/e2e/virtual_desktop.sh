@@ -17,6 +17,14 @@ wait_for() {
   return 1
 }
 
+# Exports the places where the desktop's programs (the buses, the tray host's toolkit settings,
+# caches) keep their sockets and files: folders below $1, so that a session writes nothing into
+# the home folder or beside other runs in /tmp, and leaves nothing behind when its folder goes.
+keep_desktop_files_in() {
+  export XDG_RUNTIME_DIR=$1/runtime XDG_CACHE_HOME=$1/cache XDG_CONFIG_HOME=$1/config
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
+
 # Starts Xvfb and trayer with their logs in $1 and exports DISPLAY. Xvfb picks a free display
 # number itself (-displayfd), so that runs in parallel never share one; -noreset keeps it from
 # regenerating whenever a probe that was its last client leaves. A trayer that could not open the
@@ -44,13 +52,14 @@ start_virtual_desktop() {
   fail "the tray host did not start: $(tail -n 3 "$logs/trayer.log")"
 }
 
-# Starts a private D-Bus session with its log in $1 and on it the accessibility bus (started by
-# D-Bus itself, so that it ends with the session), and tells Qt to offer its accessibility tree
-# although no screen reader runs. Needs DISPLAY. ui.py then reaches the programs started
-# afterwards.
+# Starts a private D-Bus session with its log in $1 and its socket in $XDG_RUNTIME_DIR (see
+# keep_desktop_files_in), and on it the accessibility bus (started by D-Bus itself, so that it
+# ends with the session), and tells Qt to offer its accessibility tree although no screen reader
+# runs. Needs DISPLAY. ui.py then reaches the programs started afterwards.
 start_accessibility_bus() {
   local logs=$1
-  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$logs/session-bus" \
+  dbus-daemon --session --nofork --nopidfile --address="unix:dir=$XDG_RUNTIME_DIR" \
+    --print-address=3 3>"$logs/session-bus" \
     >"$logs/dbus.log" 2>&1 &
   pids+=($!)
   wait_for "[ -s '$logs/session-bus' ]" || fail "the D-Bus session did not start"
