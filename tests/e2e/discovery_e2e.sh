@@ -21,8 +21,8 @@ shot_dir=$4
 source "$(dirname "$0")/e2e_session.sh"
 start_session discovery
 
-# The simulator's clock runs ten times as fast as the program's: "Kurzbesuch" is in range for the
-# first 60 virtual seconds only, about the first search of the program.
+# The simulator's clock runs ten times as fast as the program's. "Kurzbesuch" leaves when told to,
+# after its node was read: leaving by the clock raced a slowed program's first search.
 cat >"$work/scenario.json" <<'EOF'
 {
   "adapter": {
@@ -67,8 +67,7 @@ cat >"$work/scenario.json" <<'EOF'
     {
       "address": "00-40-8C-55-B1-2E",
       "class": "0x000404",
-      "name": "Kurzbesuch",
-      "in_range": [{"from": 0, "until": 60}]
+      "name": "Kurzbesuch"
     }
   ]
 }
@@ -104,6 +103,7 @@ for pair in "00-10-DC-E9-6F-03=Notebook Anna" "00-02-EE-51-C4-A1=Nokia 6310i" \
 done
 
 # The device that left is dropped by the next search; the others stay.
+ctl leave 00-40-8C-55-B1-2E >/dev/null || fail "Kurzbesuch could not leave"
 ui --timeout 40 gone "${tree[@]}" "table cell" "Kurzbesuch.*"
 node "Notebook Anna \(00-10-DC-E9-6F-03\)" Laptop
 

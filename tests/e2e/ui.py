@@ -165,14 +165,15 @@ class Ui:
         return found
 
     def wait_for(self, condition, what):
-        """Waits until condition() gives something true and returns it; fails at the deadline."""
+        """Waits until condition() gives something true and returns it; fails at the deadline,
+        saying what it waited for (a text, or a function that tells it as things are then)."""
         deadline = time.monotonic() + self.timeout
         while True:
             result = condition()
             if result:
                 return result
             if time.monotonic() > deadline:
-                self.fail("timed out waiting for " + what)
+                self.fail("timed out waiting for " + (what() if callable(what) else what))
             time.sleep(POLL_SECONDS)
 
     def find(self, path):
@@ -314,13 +315,13 @@ class Ui:
     def expect(self, path, text):
         pattern = re.compile(text)
         self.wait_for(lambda: any(pattern.fullmatch(_text(n)) for n in self._found(path)),
-                      describe(path) + " to read " + repr(text) + " (reads " +
+                      lambda: describe(path) + " to read " + repr(text) + " (reads " +
                       repr([_text(n) for n in self._found(path)]) + " now)")
 
     def expect_description(self, path, text):
         pattern = re.compile(text)
         self.wait_for(lambda: any(pattern.fullmatch(_description(n)) for n in self._found(path)),
-                      describe(path) + " to be described as " + repr(text) + " (is " +
+                      lambda: describe(path) + " to be described as " + repr(text) + " (is " +
                       repr([_description(n) for n in self._found(path)]) + " now)")
 
     def expect_row(self, path, cells, present=True):
@@ -333,7 +334,7 @@ class Ui:
                        for row in table_rows(table) if len(row) >= len(patterns))
         self.wait_for(lambda: (tables := self._found(path)) and
                       any(matches(t) for t in tables) == present,
-                      "%s %s a row %r (rows now %r)" % (
+                      lambda: "%s %s a row %r (rows now %r)" % (
                           describe(path), "to show" if present else "not to show", cells,
                           [table_rows(t) for t in self._found(path)]))
 
