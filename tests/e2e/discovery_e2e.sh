@@ -123,19 +123,18 @@ ui click dialog "Dienst Details" "push button" OK
 ui gone dialog "Dienst Details"
 
 # A query of the user that fails keeps its dialog open with the reason. The search may be
-# running, which ignores the query, so it is tried until a resting cycle takes it; the next
-# cycle's automatic query of the same device closes the dialog again, so the screenshot follows
-# at once.
+# running, which ignores the query, and the next cycle's automatic query of the same device closes
+# the dialog again, in a slowed program before the reason was read: so it is tried until the
+# reason is read, and the screenshot follows at once.
 shown=0
 for attempt in 1 2 3 4 5 6 7 8; do
   if try_ui context-menu "${tree[@]}" "table cell" "Kaputt \(00-0A-3A-12-34-56\)" -- "Dienste erfragen" &&
-     try_ui --timeout 3 wait dialog "Fremdes Gerät"; then
+     try_ui --timeout 10 wait dialog "Fremdes Gerät" label "Gerät nicht gefunden"; then
     shown=1
     break
   fi
 done
-[ "$shown" -eq 1 ] || fail "the service query dialog never showed"
-ui wait dialog "Fremdes Gerät" label "Gerät nicht gefunden"
+[ "$shown" -eq 1 ] || fail "the service query dialog never showed why the query failed"
 automate "screenshots $shot_dir"
 ui unnamed
 # The next automatic query may have closed it already.
