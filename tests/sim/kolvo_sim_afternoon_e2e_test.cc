@@ -17,8 +17,10 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
 
+#include "platform/eventually.h"
 #include "platform/process_spawn.h"
 #include "platform/registry.h"
 #include "platform/root_dir.h"
@@ -33,10 +35,12 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-// 13:00 to 17:00 in virtual seconds; at this scale the afternoon lasts 7.2 real seconds. The
-// phone's connection stands for 2.7 of them, so that its traffic flows even when a loaded machine
-// is slow to answer the PIN and authorization questions.
-constexpr char kTimeScale[] = "2000";
+// 13:00 to 17:00 in virtual seconds; at this scale the afternoon lasts 7.2 real seconds in a
+// release build (and as many times longer as a sanitizer slows the build: the test must hold
+// COM99 before the phone connects at 1.8 s). The phone's connection stands for 2.7 of them, so
+// that its traffic flows even when a loaded machine is slow to answer the PIN and authorization
+// questions.
+constexpr int kTimeScale = 2000;
 constexpr char kAfternoon[] = R"({
   "adapter": {"address": "00-10-60-A3-7B-21", "security_mode": 5, "pin": "",
               "request_timeout": 36000, "system_ports": ["COM1", "COM2", "LPT1"]},
@@ -213,8 +217,9 @@ class KolvoSimProcessTest : public ::testing::Test {
 using KolvoSimAfternoonTest = KolvoSimProcessTest;
 
 TEST_F(KolvoSimAfternoonTest, PlaysAWholeAfternoonInSeconds) {
-  Start(kAfternoon, kTimeScale);
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+  const int slowdown = vornik::testing::Slowdown();
+  Start(kAfternoon, std::to_string(kTimeScale / slowdown));
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30 * slowdown);
   const std::filesystem::path com99 = DevicePath(root_.path(), "COM99");
   const std::filesystem::path com8 = DevicePath(root_.path(), "COM8");
   std::error_code ignored;
