@@ -42,6 +42,9 @@ struct QtLoopWorld {
     // Wakes the wait below now and then, so that a broken test ends instead of hanging.
     wake_.start(10);
   }
+  // The timers the loop handed to deleteLater go with this world: a QApplication that ends drops
+  // its posted events, and the timers of a world before would be leaked in a later one.
+  ~QtLoopWorld() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   template <typename Predicate>
   bool RunUntil(Predicate done) {
     const auto give_up = std::chrono::steady_clock::now() + testing::kPatience;
