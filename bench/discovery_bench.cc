@@ -12,7 +12,7 @@
 #include "discovery/sdp_query_dialog.h"
 #include "discovery/search_cycle.h"
 #include "platform/fake_event_loop.h"
-#include "ports/fake_local_clock.h"
+#include "platform/fake_local_clock.h"
 #include "ui/fake_ui_services.h"
 
 namespace vornik {

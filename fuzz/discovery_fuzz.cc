@@ -14,7 +14,7 @@
 #include "discovery/service_details.h"
 #include "link/c99_protocol.h"
 #include "platform/fake_event_loop.h"
-#include "ports/fake_local_clock.h"
+#include "platform/fake_local_clock.h"
 #include "sdp/service_found.h"
 #include "ui/fake_ui_services.h"
 

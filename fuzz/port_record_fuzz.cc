@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "osspecific/port_record_values.h"
-#include "ports/port_name.h"
+#include "portrecord/port_name.h"
 
 namespace vornik {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ports/tvcom_info.h"
+#include "portrecord/tvcom_info.h"
 
 namespace vornik {
 

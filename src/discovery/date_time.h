@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ports/time_stamp.h"
+#include "platform/time_stamp.h"
 
 namespace vornik {
 

@@ -6,7 +6,7 @@
 #include "discovery/environment.h"
 #include "discovery/sdp_query_dialog.h"
 #include "discovery/search_cycle.h"
-#include "ports/local_clock.h"
+#include "platform/local_clock.h"
 #include "shell/shell_parts.h"
 
 namespace vornik {

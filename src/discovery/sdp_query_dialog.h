@@ -9,7 +9,7 @@
 #include "discovery/discovery_driver.h"
 #include "link/text_converter.h"
 #include "platform/event_loop.h"
-#include "ports/local_clock.h"
+#include "platform/local_clock.h"
 #include "sdp/service.h"
 #include "ui/animate.h"
 #include "ui/button.h"

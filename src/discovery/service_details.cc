@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "discovery/date_time.h"
-#include "ports/time_stamp.h"
+#include "platform/time_stamp.h"
 #include "ui/ui_services.h"
 
 namespace vornik {

@@ -3,7 +3,7 @@
 #include "osspecific/driver_registry_keys.h"
 #include "osspecific/nt_system_ports.h"
 #include "platform/root_dir.h"
-#include "ports/port_name.h"
+#include "portrecord/port_name.h"
 
 namespace vornik {
 namespace {

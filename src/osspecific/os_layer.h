@@ -14,7 +14,7 @@
 #include "osspecific/pairing_keys.h"
 #include "platform/device_control.h"
 #include "platform/serial_port.h"
-#include "ports/tvcom_info.h"
+#include "portrecord/tvcom_info.h"
 
 namespace vornik {
 

@@ -7,8 +7,8 @@
 
 #include "osspecific/port_record_values.h"
 #include "platform/registry.h"
-#include "ports/port_name.h"
-#include "ports/tvcom_info.h"
+#include "portrecord/port_name.h"
+#include "portrecord/tvcom_info.h"
 #include "ui/ui_services.h"
 
 namespace vornik {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "ports/tvcom_info.h"
+#include "portrecord/tvcom_info.h"
 
 namespace vornik {
 

@@ -5,7 +5,7 @@
 #include "platform/codepage.h"
 #include "ui/ui_services.h"
 #include "ports/port_seams.h"
-#include "ports/tvcom_info.h"
+#include "portrecord/tvcom_info.h"
 #include "sdp/address.h"
 
 namespace vornik {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "link/c99_protocol.h"
-#include "ports/tvcom_info.h"
+#include "portrecord/tvcom_info.h"
 
 namespace vornik {
 namespace {

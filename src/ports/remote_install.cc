@@ -11,7 +11,7 @@
 #include "ports/port_seams.h"
 #include "ports/remote_services.h"
 #include "ports/test_con.h"
-#include "ports/tvcom_info.h"
+#include "portrecord/tvcom_info.h"
 #include "shell/special_funcs.h"
 #include "ui/ui_services.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "link/bd_addr.h"
-#include "ports/time_stamp.h"
+#include "platform/time_stamp.h"
 #include "sdp/uuid.h"
 
 namespace vornik {

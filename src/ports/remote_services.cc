@@ -7,7 +7,7 @@
 #include "platform/codepage.h"
 #include "ports/change_security_settings.h"
 #include "ports/port_seams.h"
-#include "ports/record_from_port.h"
+#include "portrecord/record_from_port.h"
 #include "sdp/address.h"
 #include "ui/button.h"
 #include "ui/string_grid.h"

@@ -6,7 +6,7 @@
 
 #include "link/bd_addr.h"
 #include "ports/services.h"
-#include "ports/tvcom_info.h"
+#include "portrecord/tvcom_info.h"
 #include "sdp/sdp_record.h"
 
 namespace vornik {

@@ -4,7 +4,7 @@
 
 #include "osspecific/driver_interface.h"
 #include "osspecific/os_layer.h"
-#include "ports/port_name.h"
+#include "portrecord/port_name.h"
 #include "ui/button.h"
 #include "ui/string_grid.h"
 

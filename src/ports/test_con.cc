@@ -6,7 +6,7 @@
 #include "platform/codepage.h"
 #include "ports/connect_error.h"
 #include "ports/connection_test_messages.h"
-#include "ports/tvcom_info.h"
+#include "portrecord/tvcom_info.h"
 #include "sdp/uuid.h"
 
 namespace vornik {

@@ -37,7 +37,7 @@ TForm1::TForm1(const ShellServices& services)
       converter_(services.os_version.IsWin95(), services.ui),
       os_specific_(OsServicesOf(services), VersionTestsOf(services.os_version)),
       driver_(services.ui) {
-  // 1. The form from its resource; the texts, the tray animation and the handles start empty.
+  // The form from its resource; the texts, the tray animation and the handles start empty.
   SetVisible(false);
   BuildForm();
   layout_ = {{{"ChangeSecuritySettings", {0, 0, 343, 186}, {}},
@@ -48,33 +48,33 @@ TForm1::TForm1(const ShellServices& services)
               {"MainWin", {0, 0, 408, 379}, {}}}};
   for (LayoutSlot& slot : layout_) slot.kept = slot.defaults;
 
-  // 2. Only one program runs; a second start shows the first one's window and ends.
+  // Only one program runs; a second start shows the first one's window and ends.
   if (!LockMon()) {
     NamedEvent::Signal(services_.root, kShowEventName);
     services_.desktop.ExitProcess(0);
     return;
   }
 
-  // 3.
+  // No printer protocol known yet, and no shutdown allowed yet.
   hcrp_supported_ = false;
   allow_shut_down_ = false;
 
-  // 4. The other subsystems' tables and pages.
+  // The other subsystems' tables and pages.
   parts_ = services_.make_parts ? services_.make_parts(*this)
                                 : MakePlaceholderParts(*this);
   constructed_ = true;
 
-  // 5.
+  // The texts, the controls' events and the version shown.
   SetTexts();
   ConnectEvents();
   version_text_ = vornik::VersionText(services_.file_version);
   LVersion.SetCaption("Vornik v" + version_text_);
 
-  // 6., 7.
+  // The tray icon's first try, and the application's icon.
   TrayIconTimer.SetEnabled(true);
   services_.desktop.SetApplicationIcon(ILAppImage.Name(), 0);
 
-  // 8. The device type from the stored Class of Device.
+  // The device type from the stored Class of Device.
   device_major = 1;
   device_minor = 3;
   device_services = 16;
@@ -87,21 +87,21 @@ TForm1::TForm1(const ShellServices& services)
 
 TForm1::~TForm1() {
   *alive_ = nullptr;
-  // 1.
+  // The single-instance lock goes first, so that a new start need not wait.
   LockMutex.reset();
-  // 2., 3.
+  // The channel and its reader.
   CloseCOM99();
   channel_.reset();
-  // 4.
+  // The show event's watcher.
   watch_event_.reset();
-  // 5.
+  // The tray icon, the notifications and the subsystems.
   if (constructed_) {
     tray_icon_.SetIcon({TrayIconSet::kIdle, 0}, TrayOperation::kDelete);
     notifications_.reset();
     parts_->FreeSearchState();
     parts_.reset();
   }
-  // 6.
+  // The OS layer last: the others used it.
   os_specific_.ReleaseOsSpecific();
 }
 

@@ -46,16 +46,16 @@ Form* TForm1::LayoutWindow(const LayoutSlot& slot) {
 
 void TForm1::LoadLayout() {
   SettingsStore store(services_.registry);
-  // 1.
+  // The settings' key, created where missing.
   store.Open();
 
-  // 2.
+  // Every window's place.
   for (LayoutSlot& slot : layout_) {
     slot.kept = ReadPlace(store, slot.section, slot.defaults);
     if (Form* window = LayoutWindow(slot)) window->SetBounds(slot.kept);
   }
 
-  // 3.
+  // The column widths of the service tables.
   const GridColumns grids[] = {{SGRemoteServices, "SGRemote", 3, {57, 217, 217}},
                                {SGOwnServices, "SGOwn", 2, {57, 400, 0}}};
   for (const GridColumns& columns : grids) {
@@ -65,7 +65,7 @@ void TForm1::LoadLayout() {
     }
   }
 
-  // 4. Widths of the active connections only once they were stored; the filler column is not
+  // Widths of the active connections only once they were stored; the filler column is not
   // kept.
   if (store.ReadInteger(kMainSection, ColumnValue("SGPerformance", 0), 0) != 0) {
     for (int col = 0; col < SGPerformance.ColCount() - 1; ++col) {
@@ -75,27 +75,27 @@ void TForm1::LoadLayout() {
     }
   }
 
-  // 5.
+  // The help texts of the pages.
   CBTabSheetHelp.SetChecked(store.ReadBool(kMainSection, "DummDoedelMode", true));
   Bevel1.SetVisible(CBTabSheetHelp.Checked());
   LTabSheetHelp.SetVisible(CBTabSheetHelp.Checked());
 
-  // 6.
+  // The special functions of a service technician.
   special_funcs_.AutoInstallOnPort = store.ReadString(kSpecialSection, "AutoInstallOnPort", "");
   special_funcs_.SkipTestConnection = store.ReadBool(kSpecialSection, "SkipTestConnection", false);
   if (special_funcs_.AnySet()) SetCaption(Caption() + " - SpecialFuncs enabled");
 
-  // 7., 8.
+  // The subsystems' settings and sort orders.
   parts_->LoadSettings(store);
   parts_->LoadSorting(store);
 }
 
 void TForm1::StoreWinPos() {
   SettingsStore store(services_.registry);
-  // 1.
+  // Nothing is stored without the settings' key.
   if (!store.Open()) return;
 
-  // 2. Every window but the SDP window, which follows the sorting.
+  // Every window but the SDP window, which follows the sorting.
   const auto store_place = [&](LayoutSlot& slot) {
     if (const Form* window = LayoutWindow(slot)) slot.kept = window->Bounds();
     WritePlace(store, slot.section, slot.kept);
@@ -104,7 +104,7 @@ void TForm1::StoreWinPos() {
     if (slot.section != kSdpSection) store_place(slot);
   }
 
-  // 3.
+  // The column widths of every table.
   for (int col = 0; col < 3; ++col) {
     store.WriteInteger(kMainSection, ColumnValue("SGRemote", col), SGRemoteServices.ColWidth(col));
   }
@@ -115,11 +115,11 @@ void TForm1::StoreWinPos() {
     store.WriteInteger(kMainSection, ColumnValue("SGPerformance", col), SGPerformance.ColWidth(col));
   }
 
-  // 4., 5.
+  // The help texts' switch, and the version that stored all this.
   store.WriteBool(kMainSection, "DummDoedelMode", CBTabSheetHelp.Checked());
   store.WriteString("", "Version", version_text_);
 
-  // 6., 7.
+  // The sort orders, and the SDP window's place, which follows them.
   if (parts_) parts_->SaveSorting(store);
   for (LayoutSlot& slot : layout_) {
     if (slot.section == kSdpSection) store_place(slot);

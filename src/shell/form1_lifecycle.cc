@@ -53,27 +53,27 @@ void TForm1::OnTrayIconTimer() {
 }
 
 void TForm1::StartUp() {
-  // 1.
+  // The driver's notifications, and no adapter known yet.
   notifications_ = std::make_unique<DriverNotifications>(services_.loop, services_.ui,
                                                           services_.desktop);
   role_switch_capable_ = false;
   local_address_ = {};
   parts_->InitSearchState();
-  // 2.
+  // The stored places, column widths and settings.
   LoadLayout();
-  // 3.
+  // The first page, and the overlays of the device images.
   PageControl1.SetActivePageIndex(0);
   ILCoDIcons.Overlay(0, 0);
   ILCoDIcons.Overlay(16, 1);
-  // 4.
+  // The link to the online service, where the system names one.
   ShowServiceLink();
-  // 5.
+  // The channel to the driver, tried a few times while the driver starts.
   for (int attempt = 0; attempt < kOpenAttempts && !services_.loop.IsQuitting(); ++attempt) {
     if (OpenCOM99()) break;
     services_.loop.Sleep(kOpenRetryPause);
     services_.loop.ProcessMessages();
   }
-  // 6. to 8.
+  // The port records, the system's own ports and the pairings.
   parts_->LoadPortRecords();
   ReadSystemPorts();
   parts_->RefreshPairedDevices();
@@ -104,18 +104,18 @@ void TForm1::ReadSystemPorts() {
 // The channel ----------------------------------------------------------------------------------
 
 bool TForm1::OpenCOM99() {
-  // 1.
+  // An open channel stays as it is.
   if (channel_ && channel_->IsOpen()) return true;
   OsSpecific* os = GetOsSpecific();
 
-  // 2.
+  // The port, starting the driver where it does not answer.
   std::uint32_t error = 0;
   std::unique_ptr<SerialPort> port =
       SerialPort::Open(DevicePath(services_.root, kChannelDevice), &error);
   if (!port && os != nullptr) port = os->StartDriverAndReopen(kChannelDevice);
   if (!port) return false;
 
-  // 3., 4.
+  // The handle to the driver.
   if (os != nullptr) os->RegisterHandle(++channel_handles_);
   std::optional<DeviceControlClient> driver =
       os != nullptr ? os->OpenDriver(port.get(), kChannelDevice) : std::nullopt;
@@ -132,7 +132,7 @@ bool TForm1::OpenCOM99() {
   }
   driver_.Open(std::move(*driver));
 
-  // 5. Without the driver's set-up the program cannot work. The port is let go first, so that
+  // Without the driver's set-up the program cannot work. The port is let go first, so that
   // the driver is not left with a port marked as in use.
   if (!driver_.StartSetup()) {
     port->Close();
@@ -140,13 +140,13 @@ bool TForm1::OpenCOM99() {
     return false;
   }
 
-  // 6., 7.
+  // The firmware version and the security settings.
   if (std::optional<std::string> firmware = driver_.ReadFirmwareVersion()) {
     ShowFirmwareVersion(std::move(*firmware));
   }
   parts_->ReadSecurity();
 
-  // 8., 9. A reader left from a channel that failed on its own goes before the channel takes
+  // The channel and its reader. A reader left from a channel that failed on its own goes before the channel takes
   // the new port: its end closes the channel.
   reader_.reset();
   if (channel_) {
@@ -156,14 +156,14 @@ bool TForm1::OpenCOM99() {
   }
   reader_ = std::make_unique<TReadC99>(*channel_, services_.loop, *this);
 
-  // 10.
+  // The show event of a second start.
   if (!watch_event_) {
     watch_event_ = TWatchEvent::Start(services_.root, [this] {
       PostToWindow([](TForm1& form) { form.FormNotifyShow(); });
     });
   }
 
-  // 11.
+  // What the adapter is, and the stack's start.
   sender_.SendHciCommand(kHciReadBdAddr);
   sender_.SendHciCommand(kHciReadLocalName);
   sender_.SendHciCommand(kHciReadRevisionInformation);
@@ -176,7 +176,7 @@ bool TForm1::OpenCOM99() {
   }
   sender_.SendSearchFinished();
 
-  // 12.
+  // The subsystems' periodic updates.
   parts_->StartUpdates();
   return true;
 }

@@ -23,7 +23,7 @@ VornikProgram::~VornikProgram() {
 }
 
 bool VornikProgram::Start() {
-  // 1.
+  // The driver's helper library, on the NT family only.
   const COSVersion& os = services_.os_version;
   if (os.IsNT4() || os.IsNT5()) {
     mirel_ = std::make_unique<MirelApi>(DevicePath(services_.root, "MIRELAPI.ctl"));
@@ -34,7 +34,7 @@ bool VornikProgram::Start() {
     services_.mirel = mirel_.get();
   }
 
-  // 2., 3.
+  // The application's title, the main window and its dialogs.
   services_.desktop.SetApplicationTitle("Vornik");
   main_window_ = std::make_unique<TForm1>(services_);
   if (!main_window_->Constructed()) return false;
@@ -51,7 +51,7 @@ bool VornikProgram::Start() {
           });
         });
   }
-  // 4. The main window stays hidden; the caller runs the loop.
+  // The main window stays hidden; the caller runs the loop.
   return true;
 }
 

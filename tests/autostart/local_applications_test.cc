@@ -1,4 +1,4 @@
-#include "ports/local_applications.h"
+#include "autostart/local_applications.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

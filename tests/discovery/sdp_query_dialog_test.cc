@@ -8,7 +8,7 @@
 #include "link/text_converter.h"
 #include "platform/codepage.h"
 #include "platform/fake_event_loop.h"
-#include "ports/fake_local_clock.h"
+#include "platform/fake_local_clock.h"
 #include "sdp/service_found_builder.h"
 #include "ui/fake_ui_services.h"
 

@@ -9,7 +9,7 @@
 #include "platform/fake_event_loop.h"
 #include "platform/registry.h"
 #include "platform/temp_root.h"
-#include "ports/fake_local_clock.h"
+#include "platform/fake_local_clock.h"
 #include "sdp/address.h"
 #include "sdp/service_found_builder.h"
 #include "shell/settings_store.h"

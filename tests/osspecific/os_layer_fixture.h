@@ -13,7 +13,7 @@
 #include "platform/registry.h"
 #include "platform/service_state_store.h"
 #include "platform/temp_root.h"
-#include "ports/tvcom_info.h"
+#include "portrecord/tvcom_info.h"
 #include "ui/fake_ui_services.h"
 
 namespace vornik {
