@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <systemd/sd-daemon.h>
+
 #include "bluez/bluez_driver.h"
 #include "driver/driver_shell.h"
 #include "driver/stop_signals.h"
@@ -111,6 +113,9 @@ int Main(int argc, char** argv) {
     return 1;
   }
   shell->AddPollSource(*bluez);
+  // COM99 and the sockets are there: a service manager that waits for us (the user unit) may now
+  // start the desktop's autostart entries. Without one this does nothing.
+  sd_notify(0, "READY=1");
   shell->Run(stop_fd.get());
   if (bluez->bus_lost()) {
     std::cerr << "kolvo-bluez: the system bus went away\n";
