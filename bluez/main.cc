@@ -9,6 +9,7 @@
 #include <systemd/sd-daemon.h>
 
 #include "bluez/bluez_driver.h"
+#include "bluez/setup_check.h"
 #include "driver/driver_shell.h"
 #include "driver/stop_signals.h"
 #include "driver/windows_family.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: kolvo-bluez [--root DIR] [--adapter hciN] [--trace FILE]\n"
+    "       kolvo-bluez --check [--root DIR] [--adapter hciN]\n"
     "       kolvo-bluez --help | --version\n"
     "\n"
     "Plays the adapter's driver below the root directory (default $VORNIK_ROOT): COM99, the\n"
@@ -28,12 +30,17 @@ constexpr char kUsage[] =
     "that $DBUS_SYSTEM_BUS_ADDRESS names). --adapter chooses the adapter (default: the daemon's\n"
     "first). The Windows family follows $VORNIK_WINDOWS. --trace writes every C99 message in hex\n"
     "to FILE (\"> \" from the program, \"< \" to it). SIGTERM, SIGINT or SIGHUP ends it and removes\n"
-    "what it made. What BlueZ does for each request is described in docs/bluez.md.\n";
+    "what it made. What BlueZ does for each request is described in docs/bluez.md.\n"
+    "\n"
+    "--check tells in plain words what a session would meet (the bus, the daemon and its version,\n"
+    "the adapters with address, power and radio switch, whether the daemon takes our agent and\n"
+    "profiles, a driver already below the root) and exits 0 only when a session would work.\n";
 
 struct Arguments {
   std::optional<std::filesystem::path> root;
   std::string adapter;  // empty: the daemon's first
   std::optional<std::filesystem::path> trace;
+  bool check = false;
 };
 
 int Usage(const std::string& problem) {
@@ -52,6 +59,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments* arguments) {
     if (word == "--version" || word == "-V") {
       std::cout << "kolvo-bluez " << KOLVO_BLUEZ_VERSION << "\n";
       return 0;
+    }
+    if (word == "--check") {
+      arguments->check = true;
+      continue;
     }
     if (word != "--root" && word != "--adapter" && word != "--trace") {
       return Usage("unknown argument \"" + word + "\"");
@@ -72,9 +83,21 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments* arguments) {
   return std::nullopt;
 }
 
+int Check(const Arguments& arguments) {
+  CheckPlaces places;
+  places.root = arguments.root ? *arguments.root : VornikRoot();
+  places.adapter = arguments.adapter;
+  const SetupFindings findings = CheckSetup(places);
+  for (const CheckLine& line : findings.lines) std::cout << (line.fault ? "PROBLEM " : "ok      ") << line.text << "\n";
+  const bool works = findings.session_would_work();
+  std::cout << (works ? "A session would work.\n" : "A session would not work: mend the problems above.\n");
+  return works ? 0 : 1;
+}
+
 int Main(int argc, char** argv) {
   Arguments arguments;
   if (const std::optional<int> status = ParseArguments(argc, argv, &arguments)) return *status;
+  if (arguments.check) return Check(arguments);
   std::string error;
   const std::optional<bool> nt_family = driver::NtFamilyFromEnvironment(&error);
   if (!nt_family) {

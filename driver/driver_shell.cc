@@ -1,7 +1,6 @@
 #include "driver/driver_shell.h"
 
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,9 +10,8 @@
 
 #include "driver/driver_installation.h"
 #include "driver/driver_keys.h"
+#include "driver/driver_presence.h"
 #include "platform/root_dir.h"
-#include "platform/unique_fd.h"
-#include "platform/unix_socket_address.h"
 
 namespace vornik::driver {
 
@@ -28,15 +26,6 @@ constexpr int kMaxWaitMs = 1000;
 
 std::string ErrorText(std::string_view what, std::uint32_t error) {
   return std::string(what) + " (Windows error " + std::to_string(error) + ")";
-}
-
-// Whether a program listens on the Unix socket `path`. A socket file that a driver left behind
-// when it was killed takes no connection.
-bool Listening(const std::filesystem::path& path) {
-  const std::optional<sockaddr_un> address = UnixSocketAddress(path);
-  const UniqueFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  return address && probe.valid() &&
-         ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
 }
 
 }  // namespace
@@ -58,10 +47,8 @@ DriverShell::DriverShell(ShellOptions options)
       services_(options_.root) {}
 
 bool DriverShell::Start(const DriverFactory& make_driver, std::string* error) {
-  // Two drivers below one root would take each other's devices away. A connection without a
-  // request is nothing to a device-control socket.
-  if (Listening(DevicePath(options_.root, std::string(kChannelDevice) + ".ctl")) ||
-      Listening(DevicePath(options_.root, std::string(kKolvoDevice) + ".ctl"))) {
+  // Two drivers below one root would take each other's devices away.
+  if (DriverRunsBelow(options_.root)) {
     *error = "another driver runs below " + options_.root.string();
     return false;
   }
