@@ -56,7 +56,9 @@ bool SupportsProfile(const DriverSettings& settings, std::span<const std::uint8_
 Driver::Driver(DriverContext& context, Radio& radio, PortRecordSource& records,
                LinkKeyStore& keys)
     : context_(context), radio_(radio), records_(records), pairing_(context_, keys, radio_) {
-  ports_.Renumerate(records_.ReadPortRecords());
+  if (std::optional<std::vector<PortRecord>> read = records_.ReadPortRecords()) {
+    ports_.Renumerate(std::move(*read));
+  }
 }
 
 void Driver::FromProgram(std::span<const std::uint8_t> bytes) {
@@ -235,7 +237,9 @@ bool Driver::InsertCard() {
   if (adapter.card_present) return false;
   adapter.card_present = true;
   adapter.setup_done = adapter.startup_seen = false;
-  ports_.Renumerate(records_.ReadPortRecords());
+  if (std::optional<std::vector<PortRecord>> read = records_.ReadPortRecords()) {
+    ports_.Renumerate(std::move(*read));
+  }
   return true;
 }
 
