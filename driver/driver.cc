@@ -261,7 +261,10 @@ std::vector<std::string> Driver::Describe() const {
                 static_cast<unsigned>(adapter.security_mode), adapter.class_of_device[0],
                 adapter.class_of_device[1], adapter.class_of_device[2]);
   lines.push_back(mode);
-  lines.push_back("PIN: \"" + adapter.pin + "\"");
+  // The status is no place for the secret itself; its length tells whether a PIN arrived whole.
+  lines.push_back(adapter.pin.empty()
+                      ? std::string("PIN: none")
+                      : "PIN: hidden, " + std::to_string(adapter.pin.size()) + " bytes");
   lines.push_back(std::string("setup: ") + (adapter.setup_done ? "yes" : "no") +
                   ", start-up: " + (adapter.startup_seen ? "yes" : "no") +
                   ", searches finished: " + std::to_string(adapter.searches_finished));
