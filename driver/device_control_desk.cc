@@ -83,9 +83,12 @@ DeviceControlReply DeviceControlDesk::Handle(DriverDevice device, std::uint32_t 
       adapter.name = TextUpToNul(input, kHciNameLength);
       radio_.SetLocalName(adapter.name);
       return Success();
-    case kRenumeratePorts:
-      ports_.Renumerate(records_.ReadPortRecords());
+    case kRenumeratePorts: {
+      std::optional<std::vector<PortRecord>> records = records_.ReadPortRecords();
+      if (!records) return Failure(kErrorGenFailure);
+      ports_.Renumerate(std::move(*records));
       return Success();
+    }
     case kGetPortList:
       if (device != DriverDevice::kKolvoVxd) return Failure(kErrorInvalidFunction);
       return PortList(capacity);

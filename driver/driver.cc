@@ -56,7 +56,9 @@ bool SupportsProfile(const DriverSettings& settings, std::span<const std::uint8_
 Driver::Driver(DriverContext& context, Radio& radio, PortRecordSource& records,
                LinkKeyStore& keys)
     : context_(context), radio_(radio), records_(records), pairing_(context_, keys, radio_) {
-  ports_.Renumerate(records_.ReadPortRecords());
+  if (std::optional<std::vector<PortRecord>> read = records_.ReadPortRecords()) {
+    ports_.Renumerate(std::move(*read));
+  }
 }
 
 void Driver::FromProgram(std::span<const std::uint8_t> bytes) {
@@ -235,7 +237,9 @@ bool Driver::InsertCard() {
   if (adapter.card_present) return false;
   adapter.card_present = true;
   adapter.setup_done = adapter.startup_seen = false;
-  ports_.Renumerate(records_.ReadPortRecords());
+  if (std::optional<std::vector<PortRecord>> read = records_.ReadPortRecords()) {
+    ports_.Renumerate(std::move(*read));
+  }
   return true;
 }
 
@@ -257,7 +261,10 @@ std::vector<std::string> Driver::Describe() const {
                 static_cast<unsigned>(adapter.security_mode), adapter.class_of_device[0],
                 adapter.class_of_device[1], adapter.class_of_device[2]);
   lines.push_back(mode);
-  lines.push_back("PIN: \"" + adapter.pin + "\"");
+  // The status is no place for the secret itself; its length tells whether a PIN arrived whole.
+  lines.push_back(adapter.pin.empty()
+                      ? std::string("PIN: none")
+                      : "PIN: hidden, " + std::to_string(adapter.pin.size()) + " bytes");
   lines.push_back(std::string("setup: ") + (adapter.setup_done ? "yes" : "no") +
                   ", start-up: " + (adapter.startup_seen ? "yes" : "no") +
                   ", searches finished: " + std::to_string(adapter.searches_finished));

@@ -7,10 +7,13 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 
 #include "driver/driver_installation.h"
 #include "driver/driver_keys.h"
 #include "driver/driver_presence.h"
+#include "platform/damaged_hive.h"
+#include "platform/private_files.h"
 #include "platform/root_dir.h"
 
 namespace vornik::driver {
@@ -41,12 +44,19 @@ std::unique_ptr<DriverShell> DriverShell::Create(ShellOptions options,
 DriverShell::DriverShell(ShellOptions options)
     : options_(std::move(options)),
       start_(std::chrono::steady_clock::now()),
-      registry_(options_.root, RegText::kUtf8),
+      registry_(options_.root, RegText::kUtf8, RegWait::kBrief),
       records_(registry_, options_.nt_family),
       link_keys_(registry_, options_.nt_family, options_.local_address),
       services_(options_.root) {}
 
 bool DriverShell::Start(const DriverFactory& make_driver, std::string* error) {
+  if (std::string problem = RootProblem(options_.root); !problem.empty()) {
+    *error = std::move(problem);
+    return false;
+  }
+  registry_.OnHiveSetAside([](const std::filesystem::path& kept) {
+    std::fprintf(stderr, "%s\n", DamagedHiveText(kept).c_str());
+  });
   // Two drivers below one root would take each other's devices away.
   if (DriverRunsBelow(options_.root)) {
     *error = "another driver runs below " + options_.root.string();

@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <system_error>
 
-#include "platform/errno_error.h"
-#include "platform/unix_socket_address.h"
+#include "platform/private_socket.h"
 #include "platform/win_error.h"
 
 namespace vornik::driver {
@@ -24,27 +22,11 @@ constexpr std::uint8_t kOpenCallback = 0x03;
 
 std::unique_ptr<HelperLibraryServer> HelperLibraryServer::Create(
     const std::filesystem::path& socket_path, Driver& driver, std::uint32_t* error) {
-  const std::optional<sockaddr_un> address = UnixSocketAddress(socket_path);
-  if (!address) {
-    *error = kErrorInvalidParameter;
-    return nullptr;
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(socket_path.parent_path(), ec);
-  if (std::filesystem::is_socket(std::filesystem::symlink_status(socket_path, ec))) {
-    std::filesystem::remove(socket_path, ec);
-  }
-  UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  struct stat info {};
-  if (!listener.valid() ||
-      ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-      ::listen(listener.get(), SOMAXCONN) != 0 || ::stat(socket_path.c_str(), &info) != 0) {
-    *error = WinErrorFromErrno(errno);
-    return nullptr;
-  }
-  *error = kErrorSuccess;
+  ino_t inode = 0;
+  UniqueFd listener = ListenPrivate(socket_path, &inode, error);
+  if (!listener.valid()) return nullptr;
   return std::unique_ptr<HelperLibraryServer>(
-      new HelperLibraryServer(socket_path, std::move(listener), info.st_ino, driver));
+      new HelperLibraryServer(socket_path, std::move(listener), inode, driver));
 }
 
 HelperLibraryServer::HelperLibraryServer(std::filesystem::path socket_path, UniqueFd listener,
@@ -101,6 +83,7 @@ void HelperLibraryServer::Accept() {
   for (;;) {
     UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!connection.valid()) return;
+    if (!PeerIsThisUser(connection.get(), socket_path_)) continue;
     connections_.push_back({std::move(connection), false, {}});
   }
 }

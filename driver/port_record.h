@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "driver/port_name.h"
@@ -39,7 +40,9 @@ struct PortRecord {
 class PortRecordSource {
  public:
   virtual ~PortRecordSource() = default;
-  virtual std::vector<PortRecord> ReadPortRecords() = 0;
+  // Empty when the records could not be read (a registry that others kept busy): the caller keeps
+  // the ports it has.
+  virtual std::optional<std::vector<PortRecord>> ReadPortRecords() = 0;
 };
 
 }  // namespace vornik::driver

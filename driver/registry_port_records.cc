@@ -35,21 +35,22 @@ std::string_view LastComponent(const std::string& path) {
 
 }  // namespace
 
-std::vector<PortRecord> RegistryPortRecords::ReadPortRecords() {
+std::optional<std::vector<PortRecord>> RegistryPortRecords::ReadPortRecords() {
   std::vector<PortRecord> records;
-  if (nt_) {
-    ReadNt(kNtComListKey, false, &records);
-    ReadNt(kNtLptListKey, true, &records);
-  } else {
-    Read9x(&records);
-  }
+  const bool read = nt_ ? ReadNt(kNtComListKey, false, &records) &&
+                              ReadNt(kNtLptListKey, true, &records)
+                        : Read9x(&records);
+  if (!read) return std::nullopt;
   return records;
 }
 
-void RegistryPortRecords::ReadNt(std::string_view list_key, bool lpt,
+bool RegistryPortRecords::ReadNt(std::string_view list_key, bool lpt,
                                  std::vector<PortRecord>* records) {
   std::vector<RegKeyContents> tree;
-  if (registry_.ReadTree(RegRoot::HKEY_LOCAL_MACHINE, list_key, &tree) != kErrorSuccess) return;
+  if (const WinError result = registry_.ReadTree(RegRoot::HKEY_LOCAL_MACHINE, list_key, &tree);
+      result != kErrorSuccess) {
+    return result == kErrorFileNotFound;
+  }
   for (const RegKeyContents* key : Children(tree)) {
     // The key is the port number − 1 in plain decimal; anything else names no port.
     const std::string_view index = LastComponent(key->path);
@@ -65,12 +66,15 @@ void RegistryPortRecords::ReadNt(std::string_view list_key, bool lpt,
       records->push_back({*port, std::move(*info)});
     }
   }
+  return true;
 }
 
-void RegistryPortRecords::Read9x(std::vector<PortRecord>* records) {
+bool RegistryPortRecords::Read9x(std::vector<PortRecord>* records) {
   std::vector<RegKeyContents> tree;
-  if (registry_.ReadTree(RegRoot::HKEY_LOCAL_MACHINE, kWin9xComListKey, &tree) != kErrorSuccess) {
-    return;
+  if (const WinError result =
+          registry_.ReadTree(RegRoot::HKEY_LOCAL_MACHINE, kWin9xComListKey, &tree);
+      result != kErrorSuccess) {
+    return result == kErrorFileNotFound;
   }
   for (const RegKeyContents* key : Children(tree)) {
     std::optional<PortRecordValues> info =
@@ -84,6 +88,7 @@ void RegistryPortRecords::Read9x(std::vector<PortRecord>* records) {
                                    [&](const PortRecord& record) { return record.port == *port; });
     if (!taken) records->push_back({*port, std::move(*info)});
   }
+  return true;
 }
 
 }  // namespace vornik::driver

@@ -17,11 +17,12 @@ class RegistryPortRecords final : public PortRecordSource {
   // `registry` outlives this object.
   RegistryPortRecords(Registry& registry, bool nt_family) : registry_(registry), nt_(nt_family) {}
 
-  std::vector<PortRecord> ReadPortRecords() override;
+  // A list key that does not exist holds no records; any other failure of the registry is one.
+  std::optional<std::vector<PortRecord>> ReadPortRecords() override;
 
  private:
-  void ReadNt(std::string_view list_key, bool lpt, std::vector<PortRecord>* records);
-  void Read9x(std::vector<PortRecord>* records);
+  bool ReadNt(std::string_view list_key, bool lpt, std::vector<PortRecord>* records);
+  bool Read9x(std::vector<PortRecord>* records);
 
   Registry& registry_;
   bool nt_;

@@ -21,6 +21,7 @@
 #include "gui/qt_event_loop.h"
 #include "gui/qt_notification_area.h"
 #include "gui/qt_ui_services.h"
+#include "platform/private_files.h"
 #include "platform/registry.h"
 #include "platform/root_dir.h"
 #include "platform/service_state_store.h"
@@ -44,6 +45,10 @@ int Run() {
   const std::optional<WindowsProfile> profile = WindowsProfileFromEnvironment();
   if (!profile) return UnknownWindowsVersion();
   const std::filesystem::path root = VornikRoot();
+  if (const std::string problem = RootProblem(root); !problem.empty()) {
+    std::fprintf(stderr, "vornik: %s\n", problem.c_str());
+    return 1;
+  }
 
   QtEventLoop loop;
   const ViewContext context{ProgramImage, ProgramImageName};
@@ -53,7 +58,7 @@ int Run() {
   QtNotificationArea tray(ProgramImage, [&main_window](std::uint32_t mouse_message) {
     if (main_window != nullptr) main_window->FormNotifyTray(mouse_message);
   });
-  Registry registry(root);
+  Registry registry(root, RegText::kAnsi, RegWait::kBrief);
   const ServiceStateStore service_states(root);
   const COSVersion os_version(*profile);
 

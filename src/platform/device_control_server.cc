@@ -3,18 +3,14 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <system_error>
 #include <vector>
 
 #include "platform/device_control_wire.h"
-#include "platform/errno_error.h"
 #include "platform/fd_io.h"
-#include "platform/unix_socket_address.h"
+#include "platform/private_socket.h"
 
 namespace vornik {
 namespace {
@@ -31,25 +27,13 @@ std::unique_ptr<DeviceControlServer> Fail(std::uint32_t* error, std::uint32_t co
 
 std::unique_ptr<DeviceControlServer> DeviceControlServer::Create(
     const std::filesystem::path& socket_path, DeviceControlHandler handler, std::uint32_t* error) {
-  const std::optional<sockaddr_un> address = UnixSocketAddress(socket_path);
-  if (!address || !handler) return Fail(error, kErrorInvalidParameter);
-  std::error_code ec;
-  std::filesystem::create_directories(socket_path.parent_path(), ec);
-  if (ec) return Fail(error, WinErrorFromErrno(ec.value()));
-  // A socket file left by a driver that ended without cleaning up would refuse the bind.
-  if (std::filesystem::is_socket(std::filesystem::symlink_status(socket_path, ec))) {
-    std::filesystem::remove(socket_path, ec);
-  }
-  UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!listener.valid() ||
-      ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-      ::listen(listener.get(), SOMAXCONN) != 0) {
-    return Fail(error, WinErrorFromErrno(errno));
-  }
-  struct stat info {};
-  if (::stat(socket_path.c_str(), &info) != 0) return Fail(error, WinErrorFromErrno(errno));
+  if (!handler) return Fail(error, kErrorInvalidParameter);
+  ino_t inode = 0;
+  std::uint32_t code = kErrorSuccess;
+  UniqueFd listener = ListenPrivate(socket_path, &inode, &code);
+  if (!listener.valid()) return Fail(error, code);
   std::unique_ptr<DeviceControlServer> server(
-      new DeviceControlServer(socket_path, std::move(listener), info.st_ino, std::move(handler)));
+      new DeviceControlServer(socket_path, std::move(listener), inode, std::move(handler)));
   if (!server->stop_wake_.valid()) return Fail(error, kErrorNotEnoughMemory);
   server->thread_ = std::jthread([raw = server.get()](std::stop_token stop) { raw->Serve(stop); });
   if (error != nullptr) *error = kErrorSuccess;
@@ -84,7 +68,9 @@ void DeviceControlServer::Serve(const std::stop_token& stop) {
     if ((fds[1].revents & POLLIN) != 0) break;
     const UniqueFd connection(
         ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (connection.valid()) ServeConnection(connection.get());
+    if (connection.valid() && PeerIsThisUser(connection.get(), socket_path_)) {
+      ServeConnection(connection.get());
+    }
   }
 }
 

@@ -25,12 +25,11 @@ using DeviceControlHandler = std::function<DeviceControlReply(
 //
 // Thread rules: the handler runs on the server's own thread, one request at a time. A connection
 // that sends a malformed request, or none within a few seconds, is dropped without an answer.
-// Destruction stops the thread (also in the middle of a request), then removes the socket file if
+// A connection of another user is refused (logged, never answered). Destruction stops the thread (also in the middle of a request), then removes the socket file if
 // it is still this server's.
 class DeviceControlServer {
  public:
-  // Binds `socket_path` (replacing a stale socket file; creating the folders above it) and starts
-  // serving. Empty on failure, with `*error` set to a Windows error code.
+  // Binds `socket_path` as the user's private socket (ListenPrivate) and starts serving. Empty on failure, with `*error` set to a Windows error code.
   static std::unique_ptr<DeviceControlServer> Create(const std::filesystem::path& socket_path,
                                                      DeviceControlHandler handler,
                                                      std::uint32_t* error);

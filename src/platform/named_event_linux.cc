@@ -9,6 +9,7 @@
 
 #include "platform/errno_error.h"
 #include "platform/named_event.h"
+#include "platform/private_files.h"
 #include "platform/root_dir.h"
 #include "platform/shared_name.h"
 #include "platform/win_error.h"
@@ -32,8 +33,7 @@ std::unique_ptr<NamedEvent> NamedEvent::Create(const std::filesystem::path& root
                                                std::string_view name, std::uint32_t* error) {
   if (!IsValidSharedName(name)) return Fail(error, kErrorInvalidParameter);
   const std::filesystem::path path = RunPath(root, name);
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
+  const std::error_code ec = CreatePrivateDirectories(path.parent_path());
   if (ec) return Fail(error, WinErrorFromErrno(ec.value()));
   if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) {
     return Fail(error, WinErrorFromErrno(errno));

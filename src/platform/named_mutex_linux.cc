@@ -6,6 +6,7 @@
 
 #include "platform/errno_error.h"
 #include "platform/named_mutex.h"
+#include "platform/private_files.h"
 #include "platform/root_dir.h"
 #include "platform/shared_name.h"
 #include "platform/win_error.h"
@@ -25,10 +26,8 @@ std::unique_ptr<NamedMutex> NamedMutex::TryAcquire(const std::filesystem::path& 
   if (!IsValidSharedName(name)) return Fail(error, kErrorInvalidParameter);
   const std::filesystem::path path = RunPath(root, name);
   std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return Fail(error, WinErrorFromErrno(ec.value()));
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
-  if (!fd.valid()) return Fail(error, WinErrorFromErrno(errno));
+  UniqueFd fd = OpenPrivateFile(path, 0, &ec);
+  if (!fd.valid()) return Fail(error, WinErrorFromErrno(ec.value()));
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     return Fail(error, errno == EWOULDBLOCK ? kErrorAlreadyExists : WinErrorFromErrno(errno));
   }

@@ -11,6 +11,7 @@
 
 #include "platform/errno_error.h"
 #include "platform/fd_io.h"
+#include "platform/private_files.h"
 #include "platform/win_error.h"
 
 namespace vornik {
@@ -31,8 +32,7 @@ std::uint32_t ErrorOf(const std::error_code& ec) {
 // finds the name missing.
 std::error_code PlaceLink(const std::filesystem::path& target,
                           const std::filesystem::path& link_path) {
-  std::error_code ec;
-  std::filesystem::create_directories(link_path.parent_path(), ec);
+  std::error_code ec = CreatePrivateDirectories(link_path.parent_path());
   if (ec) return ec;
   std::filesystem::path temp = link_path;
   temp += ".new." + std::to_string(::getpid());

@@ -11,6 +11,9 @@
 #include <utility>
 
 #include "platform/codepage.h"
+#include "platform/damaged_hive.h"
+#include "platform/local_clock.h"
+#include "platform/private_files.h"
 #include "platform/root_dir.h"
 
 namespace vornik {
@@ -18,11 +21,14 @@ namespace {
 
 constexpr std::int64_t kRootKeyId = 1;
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 5000;
-// A lock that SQLite reports at once instead of waiting (a hot journal, a journal-mode change, two
-// processes creating a fresh file) is waited out by repeating the whole call, for at most this.
-constexpr auto kRetryFor = std::chrono::seconds(30);
+// The whole of one call's waiting on other threads and processes: the lock of this object,
+// SQLite's locks, and the repetitions of a call whose lock SQLite reports at once instead of
+// waiting (a hot journal, a journal-mode change, two processes creating a fresh file).
+constexpr std::chrono::milliseconds LongestWait(RegWait wait) {
+  return wait == RegWait::kBrief ? std::chrono::milliseconds(500) : std::chrono::seconds(30);
+}
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
+constexpr int kLongestBusyPauseMs = 10;
 
 // Keys and values live in two tables; a key's id is never reused (AUTOINCREMENT), so a handle on
 // a deleted key cannot silently reach a new key of the same name.
@@ -144,14 +150,18 @@ std::uint32_t RegValue::AsDword() const {
 // One hive's database connection with its cached statements.
 class Registry::Hive {
  public:
-  explicit Hive(std::filesystem::path file) : file_(std::move(file)) {}
+  using Clock = std::chrono::steady_clock;
+
+  Hive(std::filesystem::path file, const std::function<void(const std::filesystem::path&)>& notice)
+      : file_(std::move(file)), notice_(notice) {}
   ~Hive() { Close(); }
   Hive(const Hive&) = delete;
   Hive& operator=(const Hive&) = delete;
 
   // Opens the file and brings it to the rollback journal and the current schema; the sqlite
-  // status.
-  int Open();
+  // status. A damaged file is moved aside (and `notice` told) and a fresh one made in its place.
+  // SQLite's lock waits until `deadline`.
+  int Open(Clock::time_point deadline);
   bool writable() const { return writable_; }
   sqlite3* db() const { return db_; }
 
@@ -161,30 +171,58 @@ class Registry::Hive {
 
   int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
+  // A failed COMMIT (a reader that holds the file) leaves its transaction open, and every later
+  // BEGIN would fail while its lock holds the other processes: whatever is still open is undone.
+  void EndOpenTransaction() {
+    if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) Exec("ROLLBACK");
+  }
+
  private:
+  int OpenFile();
   int Initialize();
+  int QuickCheck();
   void Close();
+  static int WaitBriefly(void* hive, int count);
 
   const std::filesystem::path file_;
+  const std::function<void(const std::filesystem::path&)>& notice_;
+  Clock::time_point deadline_;
   sqlite3* db_ = nullptr;
   bool ready_ = false;
   bool writable_ = false;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
-int Registry::Hive::Open() {
+int Registry::Hive::Open(Clock::time_point deadline) {
+  deadline_ = deadline;
   if (ready_) return SQLITE_OK;
+  int rc = OpenFile();
+  if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) {
+    // Moving fails where the user may only read the hive: it stays reported as damaged.
+    if (const std::optional<std::filesystem::path> kept =
+            SetDamagedHiveAside(file_, SystemLocalClock().Now())) {
+      if (notice_) notice_(*kept);
+      rc = OpenFile();
+    }
+  }
+  return rc;
+}
+
+int Registry::Hive::OpenFile() {
   if (db_ == nullptr) {
-    std::error_code ignored;  // a directory that cannot be made shows up as the open's failure
-    std::filesystem::create_directories(file_.parent_path(), ignored);
-    const int rc =
-        sqlite3_open_v2(file_.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Made (or found) the user's own before SQLite opens it; SQLite gives the journal the mode
+    // of the hive. A hive of another user is left as it is and opens for reading.
+    std::error_code ignored;
+    OpenPrivateFile(file_, 0, &ignored);
+    const int rc = sqlite3_open_v2(
+        file_.c_str(), &db_,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+        nullptr);
     if (rc != SQLITE_OK) {
       Close();
       return rc;
     }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, &Hive::WaitBriefly, this);
     sqlite3_create_collation_v2(db_, "REGNAME", SQLITE_UTF8, nullptr, CompareNames, nullptr);
   }
   const int rc = Initialize();
@@ -194,6 +232,12 @@ int Registry::Hive::Open() {
     Close();
   }
   return rc;
+}
+
+int Registry::Hive::WaitBriefly(void* hive, int count) {
+  if (Clock::now() >= static_cast<Hive*>(hive)->deadline_) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::min(count + 1, kLongestBusyPauseMs)));
+  return 1;
 }
 
 int Registry::Hive::Initialize() {
@@ -214,7 +258,8 @@ int Registry::Hive::Initialize() {
   if (!truncating && writable_) {
     if ((rc = Exec("PRAGMA journal_mode=TRUNCATE")) != SQLITE_OK) return rc;
   }
-  if ((rc = Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return rc;
+  // Writes are rare; a change the call reported done must survive a power cut.
+  if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return rc;
 
   sqlite3_stmt* version = Statement("PRAGMA user_version", &rc);
   if (version == nullptr) return rc;
@@ -222,14 +267,29 @@ int Registry::Hive::Initialize() {
   const int found = rc == SQLITE_ROW ? sqlite3_column_int(version, 0) : -1;
   sqlite3_reset(version);
   if (rc != SQLITE_ROW) return rc;
-  if (found == kSchemaVersion) return SQLITE_OK;
-  if (found != 0) return SQLITE_NOTADB;
+  if (found == kSchemaVersion) return QuickCheck();
+  // A newer program's hive is not damaged; it stays as it is.
+  if (found != 0) return SQLITE_SCHEMA;
   if (!writable_) return SQLITE_READONLY;
   if ((rc = Exec("BEGIN IMMEDIATE")) != SQLITE_OK) return rc;
   rc = Exec((std::string(kSchema) + std::to_string(kSchemaVersion)).c_str());
   if (rc == SQLITE_OK) rc = Exec("COMMIT");
   if (rc != SQLITE_OK) Exec("ROLLBACK");
   return rc;
+}
+
+// A truncated or overwritten file may still read its first page; every page is looked at once.
+int Registry::Hive::QuickCheck() {
+  int rc = SQLITE_OK;
+  sqlite3_stmt* check = Statement("PRAGMA quick_check(1)", &rc);
+  if (check == nullptr) return rc;
+  rc = sqlite3_step(check);
+  const bool fine =
+      rc == SQLITE_ROW &&
+      sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
+  sqlite3_reset(check);
+  if (rc != SQLITE_ROW) return rc;
+  return fine ? SQLITE_OK : SQLITE_CORRUPT;
 }
 
 void Registry::Hive::Close() {
@@ -263,7 +323,6 @@ class Registry::Transaction {
 
   WinError Begin(bool write) { return Exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
   WinError Commit() { return Exec("COMMIT"); }
-  void Rollback() { hive_.Exec("ROLLBACK"); }
 
   // kErrorSuccess when the key still exists, else kErrorKeyDeleted.
   WinError CheckKey(std::int64_t id);
@@ -486,14 +545,20 @@ WinError Registry::Transaction::DeleteKey(std::int64_t id, bool tree) {
   return keys.Bind(id).Run();
 }
 
-Registry::Registry(std::filesystem::path root_dir, RegText text)
+Registry::Registry(std::filesystem::path root_dir, RegText text, RegWait wait)
     : text_(text),
-      local_machine_(std::make_unique<Hive>(root_dir / "registry" / "HKLM.db")),
-      current_user_(std::make_unique<Hive>(root_dir / "registry" / "HKCU.db")) {}
+      wait_(wait),
+      local_machine_(std::make_unique<Hive>(root_dir / "registry" / "HKLM.db", set_aside_notice_)),
+      current_user_(std::make_unique<Hive>(root_dir / "registry" / "HKCU.db", set_aside_notice_)) {}
 
 Registry::~Registry() = default;
 
 std::unique_ptr<Registry> Registry::Create() { return std::make_unique<Registry>(VornikRoot()); }
+
+void Registry::OnHiveSetAside(std::function<void(const std::filesystem::path& kept)> notice) {
+  const std::lock_guard lock(mutex_);
+  set_aside_notice_ = std::move(notice);
+}
 
 std::string Registry::ToStored(std::string_view text) const {
   return text_ == RegText::kAnsi ? Cp1252ToUtf8(text) : std::string(text);
@@ -514,11 +579,12 @@ RegValue Registry::FromStored(RegValue value) const {
 // Runs `fn(machine, user)` inside one transaction on each hive it uses (a null pointer for the
 // other). Hives are locked in one fixed order, machine before user, so two processes never wait
 // on each other crosswise. Everything is committed only when `fn` succeeded; a lock conflict
-// repeats the whole call.
+// repeats the whole call until the registry's longest wait has passed since the call began.
 template <typename Fn>
 WinError Registry::RunOnHives(bool use_machine, bool use_user, bool write, Fn&& fn) {
-  std::lock_guard lock(mutex_);
-  const auto give_up = std::chrono::steady_clock::now() + kRetryFor;
+  const auto give_up = Hive::Clock::now() + LongestWait(wait_);
+  const std::unique_lock lock(mutex_, give_up);
+  if (!lock.owns_lock()) return kErrorTimeout;
   for (;;) {
     bool busy = false;
     WinError result = kErrorSuccess;
@@ -527,7 +593,7 @@ WinError Registry::RunOnHives(bool use_machine, bool use_user, bool write, Fn&& 
     for (Hive* hive :
          {use_machine ? local_machine_.get() : nullptr, use_user ? current_user_.get() : nullptr}) {
       if (hive == nullptr || result != kErrorSuccess) continue;
-      const int rc = hive->Open();
+      const int rc = hive->Open(give_up);
       busy = IsBusy(rc);
       result = FromSqlite(rc);
       if (result != kErrorSuccess) break;
@@ -544,15 +610,12 @@ WinError Registry::RunOnHives(bool use_machine, bool use_user, bool write, Fn&& 
       result = fn(machine, user);
     }
     for (Transaction& tx : transactions) {
-      if (result == kErrorSuccess) {
-        result = tx.Commit();
-      } else {
-        tx.Rollback();
-      }
+      if (result == kErrorSuccess) result = tx.Commit();
     }
+    for (Hive* hive : {local_machine_.get(), current_user_.get()}) hive->EndOpenTransaction();
     for (const Transaction& tx : transactions) busy = busy || tx.busy();
     if (!busy || result == kErrorSuccess) return result;
-    if (std::chrono::steady_clock::now() >= give_up) return kErrorTimeout;
+    if (Hive::Clock::now() >= give_up) return kErrorTimeout;
     std::this_thread::sleep_for(kRetryPause);
   }
 }

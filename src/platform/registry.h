@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -18,7 +19,10 @@ namespace vornik {
 // regard to ASCII case and keep the case they were created with; subkeys enumerate in
 // case-insensitive alphabetical order, values in creation order (overwriting keeps the place).
 // Paths are key names joined by '\'; one leading and one trailing '\' are ignored, the empty
-// path is the hive's root. Every call is one transaction, atomic between processes.
+// path is the hive's root. Every call is one transaction, atomic between processes, and durable
+// once it returned success. A call waits for other threads' and processes' locks as long as the
+// registry's RegWait says, then fails with kErrorTimeout. A hive file that is damaged is moved aside (see
+// OnHiveSetAside) and a fresh, empty one takes its place. The files are the user's alone.
 
 enum class RegRoot { HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER };
 
@@ -33,6 +37,11 @@ enum class RegAccess { kRead, kAllAccess };
 // (Windows-1252; a stored character it cannot show reads as '?', as Windows' ANSI functions do)
 // or UTF-8. Storage is UTF-8 either way.
 enum class RegText { kAnsi, kUtf8 };
+
+// How long one call may wait for the locks of other threads and processes. kBrief (half a
+// second) is for a registry used on a thread that must keep turning: the program's user-interface
+// thread, the driver's loop. kPatient (half a minute) is for tools and workers.
+enum class RegWait { kBrief, kPatient };
 
 // One value's data as Windows hands it over: REG_SZ the text (without terminating NUL) in the
 // registry's text form, REG_DWORD four bytes little-endian, REG_BINARY the bytes.
@@ -88,7 +97,8 @@ struct RegEdit {
 // the parent's Registry in the child. Outlives every RegKey opened on it.
 class Registry {
  public:
-  explicit Registry(std::filesystem::path root_dir, RegText text = RegText::kAnsi);
+  explicit Registry(std::filesystem::path root_dir, RegText text = RegText::kAnsi,
+                    RegWait wait = RegWait::kPatient);
   ~Registry();
   Registry(const Registry&) = delete;
   Registry& operator=(const Registry&) = delete;
@@ -97,6 +107,10 @@ class Registry {
   static std::unique_ptr<Registry> Create();
 
   RegText text() const { return text_; }
+
+  // `notice` hears, on the calling thread and with this registry locked, of every damaged hive
+  // file that a call moved aside, with the kept file's path. Set before the first call.
+  void OnHiveSetAside(std::function<void(const std::filesystem::path& kept)> notice);
 
   // The key at `path` and every key below it, read in one transaction: pre-order, subkeys in
   // enumeration order. kErrorFileNotFound when the key does not exist.
@@ -122,7 +136,9 @@ class Registry {
   RegValue FromStored(RegValue value) const;
 
   const RegText text_;
-  std::mutex mutex_;
+  const RegWait wait_;
+  std::timed_mutex mutex_;
+  std::function<void(const std::filesystem::path&)> set_aside_notice_;
   std::unique_ptr<Hive> local_machine_;
   std::unique_ptr<Hive> current_user_;
 };
@@ -135,7 +151,8 @@ class Registry {
 // Errors: kErrorFileNotFound for a missing key or value, kErrorInvalidData when a typed read
 // finds another kind, kErrorInvalidParameter for an empty component in a path or a NUL in a name
 // or text, kErrorAccessDenied for a write through a kRead handle, kErrorBadDatabase for a damaged
-// hive file.
+// hive file that could not be moved aside or a hive of a newer schema, kErrorTimeout for a hive
+// that others kept locked.
 class RegKey {
  public:
   RegKey() = default;

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/errno_error.h"
+#include "platform/private_files.h"
 #include "platform/root_dir.h"
 #include "platform/shared_name.h"
 #include "platform/unique_fd.h"
@@ -94,9 +95,9 @@ std::uint32_t ServiceStateStore::Set(std::string_view name, ServiceState state) 
 std::uint32_t ServiceStateStore::Install(std::string_view name, ServiceState state) const {
   const std::optional<std::filesystem::path> file = FileOf(name);
   if (!file) return kErrorInvalidParameter;
-  std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
-  if (ec) return WinErrorFromErrno(ec.value());
+  if (const std::error_code ec = CreatePrivateDirectories(folder_); ec) {
+    return WinErrorFromErrno(ec.value());
+  }
   return Write(*file, state);
 }
 
@@ -115,7 +116,7 @@ std::uint32_t ServiceStateStore::Write(const std::filesystem::path& file,
   if (!fd.valid()) return WinErrorFromErrno(errno);
   const std::string text = std::string(ServiceStateWord(state)) + "\n";
   const bool written =
-      ::fchmod(fd.get(), 0644) == 0 &&
+      ::fchmod(fd.get(), 0600) == 0 &&
       ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
       ::rename(temp.c_str(), file.c_str()) == 0;
   if (written) return kErrorSuccess;

@@ -8,13 +8,14 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/private_files.h"
+
 namespace vornik {
 
 std::unique_ptr<PortRemovalWatcher> PortRemovalWatcher::Start(
     const std::filesystem::path& devices, std::string port_name,
     std::function<void(const std::string&)> on_removed) {
-  std::error_code ignored;
-  std::filesystem::create_directories(devices, ignored);
+  CreatePrivateDirectories(devices);
   UniqueFd inotify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
   if (!inotify.valid() ||
       ::inotify_add_watch(inotify.get(), devices.c_str(), IN_DELETE | IN_MOVED_FROM) < 0) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/codepage.h"
+#include "platform/damaged_hive.h"
 #include "platform/root_dir.h"
 
 namespace vornik {
@@ -11,9 +13,17 @@ VornikProgram::VornikProgram(const ShellServices& services, bool watch_system)
       watch_system_(watch_system),
       alive_(std::make_shared<VornikProgram*>(this)) {
   services_.mirel = nullptr;
+  // Any call may find a hive damaged, on any thread; the user hears of it on the window's thread.
+  services_.registry.OnHiveSetAside([&loop = services_.loop,
+                                     &ui = services_.ui](const std::filesystem::path& kept) {
+    loop.Post([&ui, text = Ansi(DamagedHiveText(kept))] {
+      ui.MessageBox({text, "Registry Fehler", MsgButtons::kOk, MsgIcon::kWarning, 1});
+    });
+  });
 }
 
 VornikProgram::~VornikProgram() {
+  services_.registry.OnHiveSetAside(nullptr);
   *alive_ = nullptr;
   session_end_.reset();
   port_removal_.reset();

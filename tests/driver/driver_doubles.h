@@ -41,8 +41,12 @@ class RecordingOutput final : public DriverOutput {
 
 class ListedRecords final : public PortRecordSource {
  public:
-  std::vector<PortRecord> ReadPortRecords() override { return records; }
+  std::optional<std::vector<PortRecord>> ReadPortRecords() override {
+    if (unreadable) return std::nullopt;
+    return records;
+  }
   std::vector<PortRecord> records;
+  bool unreadable = false;
 };
 
 // Link keys in memory; a test deletes one as the program deletes a pairing.

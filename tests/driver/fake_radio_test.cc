@@ -310,6 +310,16 @@ class FakeRadioDriverTest : public ::testing::Test {
 
 constexpr LinkQuality kLink{.level = 1, .quality = 200, .rssi = 5, .master = false};
 
+// A registry that others keep busy is no reason to take the ports away.
+TEST_F(FakeRadioDriverTest, RecordsThatCannotBeReadAreAnErrorAndThePortsStay) {
+  Offer({Record("COM5", false)}, 0);
+  records.records.clear();
+  records.unreadable = true;
+  EXPECT_EQ(driver.DeviceControl(DriverDevice::kChannel, kRenumeratePorts, {}, 4096).error,
+            kErrorGenFailure);
+  EXPECT_THAT(driver.OfferedPorts(), ElementsAre(*ParsePortName("COM5")));
+}
+
 TEST_F(FakeRadioDriverTest, TheLocalNameSetByRequestReachesTheRadio) {
   const std::uint8_t name[] = {'L', 'a', 'b', 'o', 'r', 0};
   ASSERT_EQ(driver.DeviceControl(DriverDevice::kChannel, kSetLocalName, name, 0).error, kErrorSuccess);

@@ -43,7 +43,7 @@ class PortRecordFixtureTest : public ::testing::Test {
     const std::optional<std::vector<RegEdit>> edits = ParseRegFile(text.value_or(""), &error);
     EXPECT_TRUE(edits) << file << ":" << error.line << ": " << error.message;
     EXPECT_EQ(registry_.Apply(edits.value_or(std::vector<RegEdit>{})), kErrorSuccess);
-    return RegistryPortRecords(registry_, nt).ReadPortRecords();
+    return RegistryPortRecords(registry_, nt).ReadPortRecords().value_or(std::vector<PortRecord>{});
   }
 
   TempRoot root_;

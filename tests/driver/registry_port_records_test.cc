@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "driver/driver_installation.h"
 #include "osspecific/nt_port_record_store.h"
@@ -58,13 +59,26 @@ TEST_P(RegistryPortRecordsTest, ReadsWhatTheProgramStoredAndLeavesOutTheChannel)
   EXPECT_EQ(store->GetAllInstallInfo().size(), 2u);
 
   RegistryPortRecords reader(driver_registry_, nt());
-  const std::vector<PortRecord> records = reader.ReadPortRecords();
+  const std::vector<PortRecord> records =
+      reader.ReadPortRecords().value_or(std::vector<PortRecord>{});
   EXPECT_THAT(Ports(records), ::testing::UnorderedElementsAre("COM5", "LPT2"));
   for (const PortRecord& record : records) {
     EXPECT_EQ(record.info.BD_ADDR, Record("", 0).BD_ADDR);
     EXPECT_EQ(record.info.SCN, record.port.Text() == "COM5" ? 2 : 4);
     EXPECT_EQ(record.info.ServiceName, "Serial Port");
   }
+}
+
+TEST_P(RegistryPortRecordsTest, AMissingListIsNoRecordsAndAHeldHiveIsAFailure) {
+  Registry registry(root_.path(), RegText::kUtf8, RegWait::kBrief);
+  RegistryPortRecords reader(registry, nt());
+  EXPECT_THAT(reader.ReadPortRecords(), ::testing::Optional(::testing::IsEmpty()));
+
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open((root_.path() / "registry" / "HKLM.db").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(reader.ReadPortRecords(), std::nullopt);
+  sqlite3_close_v2(holder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, RegistryPortRecordsTest, ::testing::Bool(),

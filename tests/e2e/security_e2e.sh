@@ -163,7 +163,7 @@ ui no-state frame Vornik "check box" Sichtbar -- checked
 automate "screenshots $shot_dir"
 cp "$shot_dir/main-page-5.png" "$shot_dir/settings.png"
 ui click frame Vornik "push button" "Übernehmen"
-expect_sim 'PIN: "4711ä"'
+expect_sim 'PIN: hidden, 6 bytes'
 expect_sim "security mode: 0x0C"
 
 # The session may end while the driver waits for the user's answer: vornik still ends cleanly.

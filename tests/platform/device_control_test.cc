@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 #include <thread>
 #include <vector>
 
 #include "os_test_support.h"
+#include "platform/other_user.h"
 #include "platform/device_control_server.h"
 #include "platform/device_control_wire.h"
 #include "platform/root_dir.h"
@@ -112,6 +114,29 @@ TEST_F(DeviceControlTest, StopsWhileAClientSendsNothingAndRemovesItsSocket) {
   ASSERT_TRUE(idle.valid());
   server_.reset();
   EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+TEST_F(DeviceControlTest, TheSocketIsTheUsersAlone) {
+  struct stat info {};
+  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(path_.parent_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// Where the modes let another user reach the socket after all (a root opened up by hand), the
+// server still refuses to answer that user.
+TEST_F(DeviceControlTest, AnotherUsersRequestIsRefusedUnanswered) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can become another user to ask";
+  ::chmod(root_.path().c_str(), 0711);
+  ::chmod(path_.parent_path().c_str(), 0711);
+  ::chmod(path_.c_str(), 0666);
+  const int result = RunInChild(true, [this] {
+    const DeviceControlReply reply = client_.Request(kEcho, Bytes{7}, 1);
+    return reply.error == kErrorGenFailure && reply.output.empty() ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0) << "the other user got an answer";
+  EXPECT_EQ(client_.Request(kEcho, Bytes{7}, 1).output, Bytes{7});
 }
 
 TEST(DeviceControlClientTest, AbsentDriverIsGeneralFailure) {

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
+
+#include "platform/other_user.h"
 
 namespace vornik {
 
@@ -39,20 +38,9 @@ inline int RunAsReadOnlyUser(const std::filesystem::path& root, const std::funct
   const fs::perms readable_file = owner_read | group_read | others_read;
   set_modes(as_root ? readable_folder | owner_write : readable_folder,
             as_root ? readable_file | owner_write : readable_file);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (as_root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-                    ::setuid(kNobody) != 0)) {
-      ::_exit(100);
-    }
-    ::_exit(body());
-  }
-  int status = 0;
-  const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+  const int result = RunInChild(as_root, body);
   set_modes(readable_folder | owner_write, readable_file | owner_write);
-  if (!waited || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return result;
 }
 
 }  // namespace vornik

@@ -301,14 +301,6 @@ TEST_F(RegistryTest, ApplyChangesBothHivesAllOrNothing) {
   EXPECT_EQ(text, "1");
 }
 
-TEST_F(RegistryTest, ADamagedHiveFileIsReported) {
-  std::filesystem::create_directories(root_.path() / "registry");
-  std::ofstream(root_.path() / "registry" / "HKLM.db") << std::string(4096, 'x');
-  RegKey key;
-  EXPECT_EQ(key.Open(registry_, kLm, ""), kErrorBadDatabase);
-  EXPECT_EQ(key.Create(registry_, kCu, "Software"), kErrorSuccess);
-}
-
 // The machine hive of a user without administrator rights: another user's file in another
 // user's folder, in which this user can create no file beside the hive.
 TEST_F(RegistryTest, AHiveTheUserMayOnlyReadReadsAndRefusesEveryWriteWithAccessDenied) {

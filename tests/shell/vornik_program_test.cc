@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 
+#include "platform/codepage.h"
 #include "platform/fd_io.h"
 #include "platform/root_dir.h"
 #include "platform/unique_fd.h"
@@ -81,6 +83,23 @@ TEST_F(VornikProgramTest, SecondProgramEndsBeforeMakingItsDialogs) {
   EXPECT_FALSE(second.Start());
   EXPECT_THAT(second_desktop.exit_codes, ElementsAre(0));
   EXPECT_FALSE(Logged("CreateDialogs"));
+}
+
+TEST_F(VornikProgramTest, ADamagedHiveIsToldOnceInABoxNamingTheKeptFile) {
+  std::filesystem::create_directories(root.path() / "registry");
+  std::ofstream(root.path() / "registry" / "HKCU.db") << std::string(4096, 'x');
+  VornikProgram program(Services(), false);
+  ASSERT_TRUE(program.Start());
+  RunStartUp();
+  loop.RunUntilIdle();
+  std::vector<std::string> told;
+  for (const MessageBoxSpec& box : ui.boxes) {
+    if (box.caption == "Registry Fehler") told.push_back(box.text);
+  }
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_THAT(told[0], ::testing::HasSubstr(
+                           (root.path() / "registry" / "HKCU.db.damaged-").string()));
+  EXPECT_THAT(told[0], ::testing::HasSubstr(Ansi("beschädigt")));
 }
 
 class Windows98ProgramTest : public ::testing::Test, public ShellFixture {

@@ -1,6 +1,7 @@
 #include "vornik_reg/reg_tool.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -239,7 +240,11 @@ TEST_F(RegToolTest, AnImportThatFailsInOneHiveChangesTheOtherNeither) {
   for (const char* file : {"HKCU.db", "HKCU.db-wal", "HKCU.db-shm"}) {
     std::filesystem::remove(root_.path() / "registry" / file);
   }
-  std::ofstream(root_.path() / "registry" / "HKCU.db") << std::string(4096, 'x');
+  // A hive of a newer program fails every call (a damaged one would be replaced).
+  sqlite3* newer = nullptr;
+  ASSERT_EQ(sqlite3_open((root_.path() / "registry" / "HKCU.db").c_str(), &newer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(newer, "PRAGMA user_version=2", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(newer);
   const std::vector<std::string> args = {"import", file};
   std::istringstream in;
   std::ostringstream out;

@@ -151,6 +151,27 @@ TEST_F(VornikRegBinaryTest, BadInputExitsWithOneAndChangesNothing) {
   }
 }
 
+TEST_F(VornikRegBinaryTest, ADamagedHiveIsKeptAsideWithOneMessageNamingIt) {
+  std::filesystem::create_directories(root_.path() / "registry");
+  std::ofstream(root_.path() / "registry" / "HKLM.db") << std::string(4096, 'x');
+  const std::string key = "HKLM\\SOFTWARE\\Teglar";
+  const Outcome first = Run({"add", key, "/v", "Fresh", "/d", "1"});
+  EXPECT_EQ(first.code, 0) << first.err;
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(root_.path() / "registry")) {
+    if (entry.path().filename().string().starts_with("HKLM.db.damaged-")) {
+      kept.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadFile(kept[0]), std::string(4096, 'x'));
+  EXPECT_NE(first.err.find("\"" + kept[0].string() + "\" aufbewahrt"), std::string::npos)
+      << first.err;
+  const Outcome second = Run({"query", key, "/v", "Fresh"});
+  EXPECT_EQ(second.code, 0) << second.err;
+  EXPECT_EQ(second.err, "") << "told once";
+}
+
 TEST_F(VornikRegBinaryTest, HelpGoesToStandardOutput) {
   const Outcome outcome = Run({"/?"});
   EXPECT_EQ(outcome.code, 0);

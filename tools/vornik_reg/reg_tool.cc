@@ -42,7 +42,7 @@ std::string RegistryProblem(WinError error) {
     case kErrorAccessDenied:
       return "Access is denied.";
     case kErrorBadDatabase:
-      return "The registry's database file is damaged.";
+      return "The registry's database file is damaged, or of a newer version.";
     case kErrorKeyDeleted:
       return "The key was deleted meanwhile.";
     case kErrorTimeout:
