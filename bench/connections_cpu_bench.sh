@@ -54,14 +54,18 @@ ui row frame Vornik table "Eigene Dienste" -- COM3 "Serial Port"
 try_ui --timeout 5 click alert ".*" "push button" OK || true
 stop_both
 
-# Its record copied for COM4 … COM(ports + 2).
+# Its record copied for COM4 … COM(ports + 2), each with the server channel that the program
+# gives an own service on that port (COMn: n - 1). Copies that kept COM3's channel would all
+# offer one channel, and the driver would hand a connection to whichever of them it lists first.
 records='HKEY_LOCAL_MACHINE\System\CurrentControlSet\Services\Kolvo\Devices\COMM'
 "$reg" export "$records\\2" "$work/template.reg" /y >/dev/null
 iconv -f UTF-16 -t UTF-8 "$work/template.reg" | tr -d '\r' | tail -n +2 >"$work/template.txt"
+grep -qx '"SCN"=hex:02' "$work/template.txt" || fail "COM3's record has no server channel 2"
 {
   echo "Windows Registry Editor Version 5.00"
   for ((n = 4; n < ports + 3; n++)); do
-    sed -e "s/\\\\COMM\\\\2]/\\\\COMM\\\\$((n - 1))]/" -e "s/COM3/COM$n/g" "$work/template.txt"
+    sed -e "s/\\\\COMM\\\\2]/\\\\COMM\\\\$((n - 1))]/" -e "s/COM3/COM$n/g" \
+      -e "s/^\"SCN\"=hex:02\$/\"SCN\"=hex:$(printf %02x $((n - 1)))/" "$work/template.txt"
   done
 } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16 >"$work/copies.reg"
 "$reg" import "$work/copies.reg" >/dev/null || fail "the copies could not be imported"
@@ -88,13 +92,15 @@ ui click frame Vornik "page tab" "Aktive Verbindungen"
 wait_for "[ \$(connected_rows) -eq $ports ]" 60 || fail "vornik did not show $ports connected ports"
 hide_window
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$vornik_pid/stat"; }
+# utime and stime, fields 14 and 15 of /proc/PID/stat (the name in field 2 has no blanks here).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$vornik_pid/stat" || fail "vornik has ended"; }
 ticks_per_second=$(getconf CLK_TCK)
 before=$(cpu_ticks)
 sleep "$seconds"
 after=$(cpu_ticks)
 show_window
 rows=$(connected_rows)
+[ "$rows" -eq "$ports" ] || fail "only $rows of $ports ports were shown connected after the measurement"
 awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" -v p="$ports" -v r="$rows" \
   'BEGIN {printf "vornik with %d ports open (%d shown connected), %d s: CPU %.1f ms = %.2f %% of one core\n",
           p, r, s, t * 1000 / hz, t * 100 / hz / s}'

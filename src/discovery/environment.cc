@@ -62,7 +62,6 @@ TEnvironment::TEnvironment(EnvironmentServices services)
     : BlinkTimer(services.loop, Milliseconds(200)), services_(std::move(services)) {
   BuildPage();
   BlinkTimer.on_timer = [this] { OnBlink(); };
-  BlinkTimer.SetEnabled(true);
 }
 
 TEnvironment::~TEnvironment() {
@@ -325,6 +324,7 @@ void TEnvironment::SetConnectionState(const BD_ADDR& address, std::uint32_t stat
   if (state == device->connection_state) return;
   device->connection_state = state;
   SetStateImage(*device, StateImage(state));
+  if ((state & kConnectionBlinks) != 0) BlinkTimer.SetEnabled(true);
 }
 
 void TEnvironment::ClearConnectionState(const BD_ADDR& address) {
@@ -345,13 +345,18 @@ void TEnvironment::ClearStaleConnectionStates(std::span<const BD_ADDR> connected
   }
 }
 
+// The timer runs only while some device blinks, so that the idle program is not woken five
+// times a second for nothing; the first tick that finds no blinking device stops it.
 void TEnvironment::OnBlink() {
+  bool any_blinks = false;
   for (const auto& device : devices_) {
     if ((device->connection_state & kConnectionBlinks) == 0) continue;
+    any_blinks = true;
     device->blink_phase ^= 1;
     SetStateImage(
         *device, device->blink_phase == 1 ? StateImage(device->connection_state) : kBlinkDarkImage);
   }
+  if (!any_blinks) BlinkTimer.SetEnabled(false);
 }
 
 // Ports -----------------------------------------------------------------------------------------

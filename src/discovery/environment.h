@@ -92,6 +92,7 @@ class TEnvironment final : public DeviceConnectionMarks, public ServicePortMarks
   Button BSearch{"BSearch"};
   ComboBox CBSorting{"CBSorting"};
   PopupMenu PMDevices{"PMDevices"};
+  // Every 200 ms while some device's state image blinks; stopped otherwise.
   Timer BlinkTimer;
 
   // The sorting in the settings: section "MainWin", value "SortingType".

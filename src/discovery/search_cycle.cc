@@ -181,7 +181,9 @@ void TSearchCycle::TlServiceDiscovery(const TDeviceInfo* device, bool with_ui) {
   Status(std::move(status));
   active_sdp_ = true;
   sdp_.StartQuery(*device, with_ui);
-  // From here on the device may leave the list: only the query's own state is looked at.
+  // From here on the device may leave the list: only the query's own state is looked at. Only
+  // a message can end the query, the program or the module's busy state, so both waits sleep
+  // until the next message comes instead of polling every few milliseconds.
   EventLoop& loop = services_.loop;
   const Milliseconds give_up = loop.Now() + kQueryBound;
   while (sdp_.IsBusy() && !loop.IsQuitting()) {
@@ -189,13 +191,10 @@ void TSearchCycle::TlServiceDiscovery(const TDeviceInfo* device, bool with_ui) {
       sdp_.Abandon(0x10);
       break;
     }
-    loop.Sleep(Milliseconds(1));
-    loop.ProcessMessages();
+    loop.ProcessMessagesWaiting(give_up);
   }
-  for (int round = 0; round < 300 && stack_active_; ++round) {
-    loop.Sleep(Milliseconds(10));
-    loop.ProcessMessages();
-  }
+  const Milliseconds settled = loop.Now() + kStackSettleBound;
+  while (stack_active_ && loop.Now() < settled) loop.ProcessMessagesWaiting(settled);
   Status("Bereit");
   active_sdp_ = false;
 }

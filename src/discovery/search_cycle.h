@@ -91,6 +91,8 @@ class TSearchCycle final : public SearchControl {
   // How long TlServiceDiscovery waits for a query's completion before it gives the query up:
   // a driver that never answers must not hold the program in the wait.
   static constexpr Milliseconds kQueryBound{120000};
+  // How long a finished query then waits for the module to report that it is idle again.
+  static constexpr Milliseconds kStackSettleBound{3000};
 
  private:
   void Status(std::string text) const {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <chrono>
 #include <thread>
 
@@ -88,6 +89,20 @@ Milliseconds QtEventLoop::Now() const {
 void QtEventLoop::Sleep(Milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 void QtEventLoop::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtEventLoop::ProcessMessagesWaiting(Milliseconds deadline) {
+  const Milliseconds left = deadline - Now();
+  if (left <= Milliseconds(0) || quitting_.load()) {
+    ProcessMessages();
+    return;
+  }
+  // Ends the wait at the deadline when nothing else comes before.
+  QTimer alarm;
+  alarm.setSingleShot(true);
+  alarm.setTimerType(Qt::PreciseTimer);
+  alarm.start(left);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
 
 void QtEventLoop::Quit() {
   quitting_ = true;

@@ -24,6 +24,7 @@ class QtEventLoop final : public QObject, public EventLoop {
   Milliseconds Now() const override;
   void Sleep(Milliseconds duration) override;
   void ProcessMessages() override;
+  void ProcessMessagesWaiting(Milliseconds deadline) override;
   void Quit() override;
   bool IsQuitting() const override { return quitting_.load(); }
 

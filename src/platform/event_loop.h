@@ -37,6 +37,12 @@ class EventLoop {
 
   // Runs the posted tasks and due timers that are pending now, then returns.
   virtual void ProcessMessages() = 0;
+  // As ProcessMessages; when nothing is pending, first sleeps until something comes (a posted
+  // task, a timer, the user's input, the toolkit's own events) or until `deadline` on this loop's
+  // clock (Windows' MsgWaitForMultipleObjects with a time-out). It may return with nothing of the
+  // caller's changed: a wait for a condition that only a message can change calls it in a loop,
+  // instead of polling the condition between short sleeps.
+  virtual void ProcessMessagesWaiting(Milliseconds deadline) = 0;
 
   // Asks the loop to end (Application->Terminate). Tasks posted afterwards are refused.
   virtual void Quit() = 0;

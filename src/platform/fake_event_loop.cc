@@ -84,6 +84,16 @@ int FakeEventLoop::RunUntilIdle() {
   return ran;
 }
 
+void FakeEventLoop::ProcessMessagesWaiting(Milliseconds deadline) {
+  if (RunUntilIdle() > 0) return;
+  Milliseconds next = deadline;
+  for (const auto& [id, timer] : timers_) {
+    if (timer.task) next = std::min(next, timer.due);
+  }
+  now_ = std::max(now_, next);
+  RunUntilIdle();
+}
+
 void FakeEventLoop::AdvanceBy(Milliseconds duration) {
   const Milliseconds end = now_ + duration;
   RunUntilIdle();

@@ -18,8 +18,14 @@ class FakeEventLoop final : public EventLoop {
   TimerId StartTimer(Milliseconds interval, bool repeating, Task task) override;
   void StopTimer(TimerId id) override;
   Milliseconds Now() const override { return now_; }
-  void Sleep(Milliseconds duration) override { now_ += duration; }
+  void Sleep(Milliseconds duration) override {
+    now_ += duration;
+    slept_ += duration;
+  }
   void ProcessMessages() override { RunUntilIdle(); }
+  // With nothing pending, virtual time moves on to the next timer or to `deadline`, whichever
+  // comes first; tasks other threads post meanwhile are not waited for.
+  void ProcessMessagesWaiting(Milliseconds deadline) override;
   void Quit() override;
   bool IsQuitting() const override;
 
@@ -32,6 +38,8 @@ class FakeEventLoop final : public EventLoop {
   template <typename Predicate>
   bool RunUntil(Predicate done, Milliseconds real_timeout = Milliseconds(5000));
 
+  // Virtual time that passed in Sleep, in all.
+  Milliseconds Slept() const { return slept_; }
   bool HasTimer(TimerId id) const { return timers_.contains(id); }
   // Virtual time left until the timer fires; zero for an unknown timer.
   Milliseconds TimeUntil(TimerId id) const;
@@ -55,6 +63,7 @@ class FakeEventLoop final : public EventLoop {
   bool quitting_ = false;
 
   Milliseconds now_{0};
+  Milliseconds slept_{0};
   TimerId next_id_ = 1;
   std::map<TimerId, Timer> timers_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "discovery/device_details.h"
 #include "discovery/discovery_fakes.h"
 #include "discovery/service_details.h"
@@ -339,6 +341,29 @@ TEST_F(EnvironmentTest, ConnectionStatesShowAndBlink) {
   EXPECT_EQ(device.node->StateIndex(), -1);
   loop_.AdvanceBy(Milliseconds(400));
   EXPECT_EQ(device.node->StateIndex(), -1);
+}
+
+TEST_F(EnvironmentTest, BlinkTimerRunsOnlyWhileADeviceBlinks) {
+  EXPECT_FALSE(environment_.BlinkTimer.Enabled());
+  Add(1);
+  environment_.SetConnectionState(Address(1), kConnectionConnected);
+  EXPECT_FALSE(environment_.BlinkTimer.Enabled());
+
+  // Each way a device stops blinking: a steady state, a cleared state, a stale one.
+  const std::function<void()> stops[] = {
+      [&] { environment_.SetConnectionState(Address(1), kConnectionConnected); },
+      [&] { environment_.ClearConnectionState(Address(1)); },
+      [&] { environment_.ClearStaleConnectionStates({}); },
+  };
+  for (const auto& stop : stops) {
+    environment_.SetConnectionState(Address(1), kConnectionConnected | kConnectionBlinks);
+    EXPECT_TRUE(environment_.BlinkTimer.Enabled());
+    EXPECT_EQ(environment_.BlinkTimer.Interval(), Milliseconds(200));
+    loop_.AdvanceBy(Milliseconds(200));
+    stop();
+    loop_.AdvanceBy(Milliseconds(200));
+    EXPECT_FALSE(environment_.BlinkTimer.Enabled());
+  }
 }
 
 TEST_F(EnvironmentTest, StaleConnectionStatesAreCleared) {

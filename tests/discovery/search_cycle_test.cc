@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "discovery/discovery_fakes.h"
 #include "platform/codepage.h"
@@ -384,6 +385,32 @@ TEST_F(SearchCycleTest, QueryOfASilentDriverIsGivenUp) {
   EXPECT_FALSE(sdp_.IsBusy());
   EXPECT_FALSE(cycle_.ActiveSDP());
   EXPECT_GE(loop_.Now(), TSearchCycle::kQueryBound);
+}
+
+// The query's waits are woken by the messages they wait for instead of polling for them: the
+// loop's clock moves only to the query's answer and to the module's idle report, or to the end of
+// the wait for that report.
+TEST_F(SearchCycleTest, QueryWaitsForItsMessagesWithoutPolling) {
+  SearchSettings settings;
+  settings.auto_search = false;
+  cycle_.ApplySettings(settings);
+  environment_.AddOrUpdateDevice(vornik::Found(1));
+  const struct {
+    std::optional<Milliseconds> idle_at;
+    Milliseconds ends_at;
+  } cases[] = {{Milliseconds(90), Milliseconds(90)},
+               {std::nullopt, Milliseconds(50) + TSearchCycle::kStackSettleBound}};
+  for (const auto& c : cases) {
+    const Milliseconds start = loop_.Now();
+    loop_.StartTimer(Milliseconds(20), false, [this] { cycle_.SetStackActivity(true); });
+    if (c.idle_at) {
+      loop_.StartTimer(*c.idle_at, false, [this] { cycle_.SetStackActivity(false); });
+    }
+    cycle_.TlServiceDiscovery(environment_.FindDevice(Address(1)), false);
+    EXPECT_EQ(loop_.Now() - start, c.ends_at);
+    EXPECT_EQ(loop_.Slept(), Milliseconds(0));
+    cycle_.SetStackActivity(false);
+  }
 }
 
 TEST_F(SearchCycleTest, EndingProgramEndsTheWait) {

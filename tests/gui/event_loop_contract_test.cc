@@ -145,6 +145,24 @@ TYPED_TEST(EventLoopContractTest, TimerMayStopItselfAndStartAnother) {
   EXPECT_EQ(ticks, 3);
 }
 
+// A wait for messages runs what is pending without waiting, and wakes for a timer that is due
+// before its deadline, long before the deadline.
+TYPED_TEST(EventLoopContractTest, WaitingForMessagesEndsWithTheFirstMessage) {
+  EventLoop& loop = this->loop_;
+  const Milliseconds start = loop.Now();
+  const Milliseconds deadline = start + Milliseconds(60000);
+  bool posted = false;
+  loop.Post([&] { posted = true; });
+  loop.ProcessMessagesWaiting(deadline);
+  EXPECT_TRUE(posted);
+
+  bool fired = false;
+  loop.StartTimer(Milliseconds(20), false, [&] { fired = true; });
+  while (!fired && loop.Now() < deadline) loop.ProcessMessagesWaiting(deadline);
+  EXPECT_TRUE(fired);
+  EXPECT_LT(loop.Now() - start, Milliseconds(30000));
+}
+
 TYPED_TEST(EventLoopContractTest, PostsFromAnotherThreadRunInTheirOrder) {
   EventLoop& loop = this->loop_;
   std::vector<int> got;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -60,6 +61,30 @@ TEST_F(QtEventLoopTest, ProcessMessagesRunsWhatIsPending) {
   loop.Post([&] { ran = true; });
   loop.ProcessMessages();
   EXPECT_TRUE(ran);
+}
+
+// The wait sleeps until something comes: a post from another thread ends it, and with nothing at
+// all its deadline does. It may return for the toolkit's own events too, so a caller goes round
+// until its condition holds, but only a few rounds: a wait that polled would go round a hundred.
+TEST_F(QtEventLoopTest, WaitingForMessagesSleepsUntilAPostFromAnotherThreadOrTheDeadline) {
+  QtEventLoop loop;
+  std::atomic<bool> ran = false;
+  const Milliseconds start = loop.Now();
+  std::jthread poster([&] {
+    std::this_thread::sleep_for(Milliseconds(100));
+    loop.Post([&] { ran = true; });
+  });
+  const Milliseconds far = start + Milliseconds(60000);
+  int rounds = 0;
+  for (; !ran && loop.Now() < far; ++rounds) loop.ProcessMessagesWaiting(far);
+  EXPECT_TRUE(ran);
+  EXPECT_LT(loop.Now() - start, Milliseconds(30000));
+  EXPECT_LE(rounds, 5);
+
+  const Milliseconds near = loop.Now() + Milliseconds(100);
+  rounds = 0;
+  for (; loop.Now() < near; ++rounds) loop.ProcessMessagesWaiting(near);
+  EXPECT_LE(rounds, 5);
 }
 
 }  // namespace

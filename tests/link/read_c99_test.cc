@@ -133,6 +133,7 @@ class RefusingLoop final : public EventLoop {
   Milliseconds Now() const override { return Milliseconds(0); }
   void Sleep(Milliseconds) override {}
   void ProcessMessages() override {}
+  void ProcessMessagesWaiting(Milliseconds) override {}
   void Quit() override {}
   bool IsQuitting() const override { return false; }
 

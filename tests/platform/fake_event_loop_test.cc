@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,44 @@ TEST(FakeEventLoopTest, SleepMovesTimeWithoutRunningAndProcessMessagesCatchesUp)
   loop.Sleep(Milliseconds(1));
   loop.ProcessMessages();
   EXPECT_EQ(fired, 1);
+}
+
+TEST(FakeEventLoopTest, WaitingForMessagesMovesTimeOnlyWhenNothingIsPending) {
+  const struct {
+    const char* what;
+    bool posted;
+    std::optional<Milliseconds> timer;
+    Milliseconds deadline;
+    Milliseconds now_after;
+    int ran;
+  } cases[] = {
+      {"a posted task runs at once", true, Milliseconds(30), Milliseconds(100), Milliseconds(0), 1},
+      {"time moves on to the next timer", false, Milliseconds(30), Milliseconds(100),
+       Milliseconds(30), 1},
+      {"or to the deadline before it", false, Milliseconds(300), Milliseconds(100),
+       Milliseconds(100), 0},
+      {"or to the deadline alone", false, std::nullopt, Milliseconds(100), Milliseconds(100), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeEventLoop loop;
+    int ran = 0;
+    if (c.posted) loop.Post([&] { ++ran; });
+    if (c.timer) loop.StartTimer(*c.timer, false, [&] { ++ran; });
+    loop.ProcessMessagesWaiting(c.deadline);
+    EXPECT_EQ(loop.Now(), c.now_after);
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(loop.Slept(), Milliseconds(0));
+  }
+}
+
+TEST(FakeEventLoopTest, SleptCountsOnlyTheTimeOfSleep) {
+  FakeEventLoop loop;
+  loop.Sleep(Milliseconds(49));
+  loop.AdvanceBy(Milliseconds(100));
+  loop.Sleep(Milliseconds(1));
+  EXPECT_EQ(loop.Slept(), Milliseconds(50));
+  EXPECT_EQ(loop.Now(), Milliseconds(150));
 }
 
 TEST(FakeEventLoopTest, RepeatingTimerDoesNotFireInsideItsOwnNestedWait) {
