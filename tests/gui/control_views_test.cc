@@ -198,6 +198,8 @@ TEST_F(ControlViewsTest, ColumnHeadersAreSpokenWithoutLineBreaks) {
     const QList<QAccessibleInterface*> headers = table->tableInterface()->cellAt(0, col)->tableCellInterface()->columnHeaderCells();
     ASSERT_EQ(headers.size(), 1);
     spoken.push_back(headers.front()->text(QAccessible::Name));
+    // Qt hands the header over unregistered, for the caller to free (its bridge registers it).
+    QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(headers.front()));
   }
   EXPECT_EQ(spoken, (QStringList{"vCOM", "Dienstname Name", QString::fromUtf8("Gerätename"), ""}));
   EXPECT_EQ(grid_->model()->headerData(1, Qt::Horizontal).toString(), "Dienstname\nName");
