@@ -1,5 +1,6 @@
 #include "gui/edit_view.h"
 
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "gui/control_view.h"
@@ -15,7 +16,9 @@ constexpr int kNoLimit = 32767;
 
 EditView::EditView(Edit& model, QWidget& parent) : QLineEdit(&parent), model_(model) {
   BindControl(*this, model_);
-  connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+  // Every change of the text, not only typed keys: dictation and on-screen keyboards set it
+  // through the accessibility interface.
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
     model_.SetTextByUser(FromQt(text));
     Refresh();
   });
@@ -24,6 +27,8 @@ EditView::EditView(Edit& model, QWidget& parent) : QLineEdit(&parent), model_(mo
 }
 
 void EditView::Refresh() {
+  // What the view changes here (a text cut to the limit) is the program's, not the user's.
+  const QSignalBlocker blocker(this);
   ShowControlState(*this, model_);
   const int limit = model_.MaxLength() == 0 ? kNoLimit : static_cast<int>(model_.MaxLength());
   setMaxLength(limit);

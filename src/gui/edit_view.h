@@ -6,7 +6,8 @@
 
 namespace vornik {
 
-// Shows an Edit; what the user types goes to Edit::SetTextByUser, and the widget then shows the
+// Shows an Edit; every change of the text by the user (typed, or put in through the
+// accessibility interface) goes to Edit::SetTextByUser, and the widget then shows the
 // model's text (cut or with '?' for characters the program's code page lacks).
 class EditView final : public QLineEdit {
  public:

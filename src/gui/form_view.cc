@@ -77,12 +77,15 @@ void FormView::ApplyWindowFlags() {
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (model_->GetBorderStyle() == BorderStyle::kDialog) flags |= Qt::Dialog;
   if (model_->StaysOnTop()) flags |= Qt::WindowStaysOnTopHint;
-  const Qt::WindowModality modality = model_->IsModal() ? Qt::ApplicationModal : Qt::NonModal;
-  if (flags == windowFlags() && modality == windowModality()) return;
-  // Qt takes both only while the window is hidden; Refresh shows it again.
+  if (flags == windowFlags()) return;
+  // Qt takes them only while the window is hidden; Refresh shows it again.
   hide();
   setWindowFlags(flags);
-  setWindowModality(modality);
+}
+
+void FormView::SetBlocked(bool blocked) {
+  blocked_ = blocked;
+  setEnabled(!blocked_ && (model_ == nullptr || model_->Enabled()));
 }
 
 void FormView::Refresh() {
@@ -90,7 +93,7 @@ void FormView::Refresh() {
   syncing_ = true;
   ApplyWindowFlags();
   setWindowTitle(ToQt(model_->Caption()));
-  setEnabled(model_->Enabled());
+  setEnabled(model_->Enabled() && !blocked_);
   const DesignScale scale = ViewScale();
   const Rect bounds = scale.ToView(model_->Bounds());
   const Constraints& limits = model_->GetConstraints();

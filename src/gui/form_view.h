@@ -8,8 +8,7 @@
 namespace vornik {
 
 // The window of a Form with the views of its controls at their bounds. The window follows the
-// model: title, size and position, limits, visibility, active control, modality while the form
-// runs modally. The user's moving and resizing, the close button, Enter and Escape go to the
+// model: title, size and position, limits, visibility, enabled state, active control. The user's moving and resizing, the close button, Enter and Escape go to the
 // model.
 //
 // A view must not outlive its form unless the form is destroyed first: then the window hides
@@ -25,6 +24,10 @@ class FormView final : public QWidget {
   static FormView* Find(const Form& model);
 
   Form* Model() const { return model_; }
+
+  // While a modal run or a message box keeps the user from this window (ModalBlock), it takes
+  // no input whatever its model says; afterwards it follows the model again.
+  void SetBlocked(bool blocked);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -46,6 +49,7 @@ class FormView final : public QWidget {
   bool syncing_ = false;
   bool placed_ = false;
   bool delete_with_model_ = false;
+  bool blocked_ = false;
   Subscription subscription_;
   Subscription front_subscription_;
   Subscription destruction_subscription_;

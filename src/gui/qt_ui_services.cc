@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/form_view.h"
+#include "gui/modal_block.h"
 #include "gui/qt_text.h"
 #include "ui/fake_ui_services.h"
 #include "ui/form.h"
@@ -45,6 +46,7 @@ QMessageBox::Icon BoxIcon(MsgIcon icon) {
 }  // namespace
 
 MsgResult QtUiServices::MessageBox(const MessageBoxSpec& request) {
+  const ModalBlock block(nullptr);
   QMessageBox box;
   box.setWindowTitle(ToQt(request.caption));
   // Plain text: a device name in the message must never be read as markup.
@@ -64,7 +66,13 @@ MsgResult QtUiServices::MessageBox(const MessageBoxSpec& request) {
     if (results[i] == MsgResult::kCancel) escape_index = i;
   }
   box.setEscapeButton(buttons[escape_index]);
-  box.exec();
+  // Without Qt's modality (a message box has it from the start), which would also keep the user
+  // from windows made meanwhile.
+  box.setWindowModality(Qt::NonModal);
+  QEventLoop loop;
+  QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
+  box.show();
+  loop.exec();
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     if (box.clickedButton() == buttons[i]) return results[i];
   }
@@ -75,6 +83,7 @@ int QtUiServices::RunModal(Form& form) {
   // A form that already has its window is run in it.
   std::unique_ptr<FormView> own_view;
   if (FormView::Find(form) == nullptr) own_view = std::make_unique<FormView>(form, context_);
+  const ModalBlock block(FormView::Find(form));
   form.BeginModal();
   QEventLoop loop;
   bool ended = false;

@@ -8,6 +8,7 @@
 
 #include "gui/control_view.h"
 #include "gui/qt_text.h"
+#include "ui/accessibility.h"
 
 namespace vornik {
 
@@ -30,12 +31,17 @@ QVariant StringGridItemModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant StringGridItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole) return {};
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   QStringList lines;
   if (orientation == Qt::Horizontal) {
-    for (int row = 0; row < grid_.FixedRows(); ++row) lines.push_back(ToQt(grid_.Cell(section + grid_.FixedCols(), row)));
+    const int col = section + grid_.FixedCols();
+    const QString spoken = ToQt(ColumnHeaderName(grid_, col));
+    // Qt speaks the drawn text where the spoken one is empty: a header without text draws none.
+    if (role == Qt::AccessibleTextRole || spoken.isEmpty()) return spoken;
+    for (int row = 0; row < grid_.FixedRows(); ++row) lines.push_back(ToQt(grid_.Cell(col, row)));
     return lines.join('\n');
   }
+  if (role != Qt::DisplayRole) return {};
   for (int col = 0; col < grid_.FixedCols(); ++col) lines.push_back(ToQt(grid_.Cell(col, section + grid_.FixedRows())));
   return lines.join(' ');
 }

@@ -14,6 +14,7 @@ TFAsk4PIN::TFAsk4PIN(const RequestDialogServices& services, const BD_ADDR& addre
   SetCaption("Bluetooth: PIN eingeben");
   SetBorderStyle(BorderStyle::kDialog);
   SetStaysOnTop(true);
+  SetBlockedByModalRuns(false);
   SetPosition(FormPosition::kScreenCenter);
   // Wider than designed (265): the desktop's fonts need the room for the address beside the note.
   SetBounds({0, 0, 320, 132});
@@ -44,7 +45,7 @@ TFAsk4PIN::TFAsk4PIN(const RequestDialogServices& services, const BD_ADDR& addre
     LNIL.Hide();
     field.width = Bounds().width - 2 * field.left;
     EName.SetText(std::string(name));
-    EName.SetSpokenName("Name des Geräts");
+    EName.SetSpokenName(Ansi("Name des Geräts"));
   } else {
     LNIL.Show();
     field.width = LNIL.Bounds().left - field.left - 10;

@@ -14,6 +14,7 @@ TFAuthorization::TFAuthorization(const RequestDialogServices& services, const BD
   SetCaption("Bluetooth: Verbindung annehmen");
   SetBorderStyle(BorderStyle::kDialog);
   SetStaysOnTop(true);
+  SetBlockedByModalRuns(false);
   SetPosition(FormPosition::kScreenCenter);
   // Wider than designed (295): the desktop's fonts need the room for an address and its note.
   SetBounds({0, 0, 380, 158});

@@ -99,12 +99,27 @@ std::string PlaceName(const Control& control) {
 
 std::string AccessibleName(const Control& control) {
   if (!control.SpokenName().empty()) return control.SpokenName();
+  // The status line's role says what it is; a screen reader reads it for what it says now.
+  if (const auto* status = dynamic_cast<const StatusBar*>(&control); status != nullptr && !status->SimpleText().empty()) {
+    return status->SimpleText();
+  }
   if (!control.Caption().empty()) return control.Caption();
   if (const Label* label = LabelBeside(control)) return label->Caption();
   std::string kind = KindName(control);
   if (kind.empty()) return {};
   const std::string place = PlaceName(control);
   return place.empty() ? kind : kind + " " + place;
+}
+
+std::string ColumnHeaderName(const StringGrid& grid, int col) {
+  std::string name;
+  for (int row = 0; row < grid.FixedRows(); ++row) {
+    const std::string& line = grid.Cell(col, row);
+    if (line.empty()) continue;
+    if (!name.empty()) name += ' ';
+    name += line;
+  }
+  return name;
 }
 
 std::vector<Control*> ReadingOrder(const Container& container) {

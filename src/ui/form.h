@@ -48,6 +48,11 @@ class Form : public Container {
   void SetPosition(FormPosition position);
   bool StaysOnTop() const { return stays_on_top_; }
   void SetStaysOnTop(bool on_top);
+  // Whether a modal run or a message box that begins while this window exists keeps the user
+  // from it until it ends, as it does every window by default. A window that answers a request
+  // of the driver says no: its answer is awaited whatever else is open.
+  bool BlockedByModalRuns() const { return blocked_by_modal_runs_; }
+  void SetBlockedByModalRuns(bool blocked) { blocked_by_modal_runs_ = blocked; }
 
   // The control in this window that has or gets the keyboard focus, or none.
   Control* ActiveControl() const;
@@ -103,6 +108,7 @@ class Form : public Container {
   BorderStyle border_style_ = BorderStyle::kSizeable;
   FormPosition position_ = FormPosition::kDesigned;
   bool stays_on_top_ = false;
+  bool blocked_by_modal_runs_ = true;
   Control* active_control_ = nullptr;
   int modal_result_ = 0;
   bool modal_ = false;

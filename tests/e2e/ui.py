@@ -18,6 +18,9 @@ accessibility bus, see start_accessibility_bus in virtual_desktop.sh):
 
     ui.py click  ROLE NAME [ROLE NAME ...]        waits until showing and enabled, then presses
     ui.py type   ROLE NAME [...] -- TEXT          focuses the field, empties it and types TEXT
+    ui.py put    ROLE NAME [...] -- TEXT          sets the field's text through the editable-text
+                                                  interface, as dictation and on-screen keyboards
+                                                  do (no key is pressed)
     ui.py read   ROLE NAME [...]                  prints the text (fields) or the name
     ui.py expect ROLE NAME [...] -- TEXT          waits until the text (or name) matches TEXT
     ui.py state  ROLE NAME [...] -- STATE         waits until it has STATE (active, focused,
@@ -38,6 +41,12 @@ accessibility bus, see start_accessibility_bus in virtual_desktop.sh):
                                                   expression for the whole cell)
     ui.py no-row ROLE NAME [...] -- CELL [...]    waits until no row of the table reads so
     ui.py rows   ROLE NAME [...]                  prints the table's rows, cells split by tabs
+    ui.py headers ROLE NAME [...]                 prints the names of the table's column headers,
+                                                  one a line, each between brackets
+    ui.py announce ROLE TEXT -- COMMAND [...]     runs COMMAND and waits until a showing control of
+                                                  the ROLE announces a new name matching TEXT (the
+                                                  event a screen reader speaks); runs COMMAND again
+                                                  while nothing was announced
     ui.py menu   TEXT                             opens the tray icon's menu (right click on
                                                   the icon) and chooses the item TEXT
     A menu that opens must name every item it offers; an unnamed one fails the command.
@@ -218,6 +227,47 @@ class Ui:
                           describe(path) + " holding %d characters" % len(text))
         else:
             self.wait_for(lambda: _text(node) == text, describe(path) + " showing the typed " + repr(text))
+
+    def put(self, path, text):
+        """Sets the text as dictation does: through the editable-text interface, without keys."""
+        node = self.find(path)
+        node.queryEditableText().setTextContents(text)
+        if _role(node) == "password text":
+            self.wait_for(lambda: node.queryText().characterCount == len(text),
+                          describe(path) + " holding %d characters" % len(text))
+        else:
+            self.wait_for(lambda: _text(node) == text, describe(path) + " showing the put " + repr(text))
+
+    def announce(self, role, text, command):
+        """Runs the command and waits until a showing control of the role announces a new name
+        matching text. The program hears of a new listener only after a round trip over the bus:
+        while nothing was announced, the command runs again after a quarter of the time."""
+        role_pattern, pattern = re.compile(role), re.compile(text)
+        heard = []
+
+        def on_name(event):
+            # The name the event announced: the control may have changed again since.
+            source = event.source
+            if role_pattern.fullmatch(_role(source)) and "showing" in _states(source):
+                heard.append(event.any_data if isinstance(event.any_data, str) else _name(source))
+
+        context = GLib.MainContext.default()
+        pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+        try:
+            deadline = time.monotonic() + self.timeout
+            while True:
+                subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+                attempt_end = min(deadline, time.monotonic() + self.timeout / 4)
+                while time.monotonic() < attempt_end:
+                    while context.iteration(False):
+                        pass
+                    if any(pattern.fullmatch(name) for name in heard):
+                        return
+                    time.sleep(POLL_SECONDS)
+                if time.monotonic() >= deadline:
+                    self.fail("timed out waiting for a %r to announce %r (heard %r)" % (role, text, heard))
+        finally:
+            pyatspi.Registry.deregisterEventListener(on_name, "object:property-change:accessible-name")
 
     def press_key(self, name):
         if name not in KEYSYMS:
@@ -403,6 +453,12 @@ def table_rows(table):
         return []
 
 
+def column_headers(table):
+    """The names of a table's column headers."""
+    cells = table.queryTable()
+    return [_name(cells.getColumnHeader(c)) for c in range(cells.nColumns)]
+
+
 def click_centre(node, button):
     x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, button)
@@ -480,12 +536,18 @@ def main():
                 return 1
         elif command == "menu":
             ui.tray_menu(" ".join(arguments))
+        elif command == "announce":
+            if len(arguments) < 4 or arguments[2] != "--":
+                parser.error("announce ROLE TEXT -- COMMAND [...]")
+            ui.announce(arguments[0], arguments[1], arguments[3:])
         else:
             path, rest = _split(arguments)
             if command == "click":
                 ui.click(path)
             elif command == "type":
                 ui.type(path, " ".join(rest))
+            elif command == "put":
+                ui.put(path, " ".join(rest))
             elif command == "read":
                 print(ui.read(path))
             elif command == "expect":
@@ -513,6 +575,9 @@ def main():
             elif command == "rows":
                 for row in table_rows(ui.find(path)):
                     print("\t".join(row))
+            elif command == "headers":
+                for name in column_headers(ui.find(path)):
+                    print("[%s]" % name)
             else:
                 parser.error("unknown command " + command)
     except UiFailure as failure:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -176,6 +177,32 @@ TEST_F(ControlViewsTest, ControlsAreNamedForScreenReaders) {
   EXPECT_EQ(tree_->accessibleName(), "Baumansicht Bluetooth Umgebung");
   form_.grid.SetSpokenName("Installierte Dienste");
   EXPECT_EQ(grid_->accessibleName(), "Installierte Dienste");
+}
+
+// A header of several lines is drawn line under line and spoken as one line; an empty one is
+// spoken as nothing.
+TEST_F(ControlViewsTest, ColumnHeadersAreSpokenWithoutLineBreaks) {
+  form_.grid.SetFixedRows(2);
+  form_.grid.SetCell(0, 1, "");
+  form_.grid.SetCell(1, 1, "Name");
+  form_.grid.SetCell(3, 0, "");
+  form_.pages.SetActivePage(&form_.remote);
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid_);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->tableInterface(), nullptr);
+  QAccessibleInterface* cell = table->tableInterface()->cellAt(0, 0);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_NE(cell->tableCellInterface(), nullptr);
+  QStringList spoken;
+  for (int col = 0; col < 4; ++col) {
+    const QList<QAccessibleInterface*> headers = table->tableInterface()->cellAt(0, col)->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(headers.size(), 1);
+    spoken.push_back(headers.front()->text(QAccessible::Name));
+    // Qt hands the header over unregistered, for the caller to free (its bridge registers it).
+    QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(headers.front()));
+  }
+  EXPECT_EQ(spoken, (QStringList{"vCOM", "Dienstname Name", QString::fromUtf8("Gerätename"), ""}));
+  EXPECT_EQ(grid_->model()->headerData(1, Qt::Horizontal).toString(), "Dienstname\nName");
 }
 
 TEST_F(ControlViewsTest, AnAnimationPlaysWhileActiveAndRestsOnItsStopFrame) {

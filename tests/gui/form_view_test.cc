@@ -177,6 +177,40 @@ TEST_F(FormViewTest, AScreenReadersToggleReachesTheModelAsAClickDoes) {
   form.Close();
 }
 
+// Dictation and on-screen keyboards set a field's text through the accessibility interface, with
+// no key pressed: the model takes it as typed, within the field's limit, and a read-only field
+// keeps its text.
+TEST_F(FormViewTest, TextPutInThroughTheAccessibilityInterfaceReachesTheModel) {
+  form_.Show();
+  int changes = 0;
+  form_.name.on_change = [&] { ++changes; };
+  auto* name = Find<QLineEdit>("ELocalName");
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(name);
+  ASSERT_NE(accessible, nullptr);
+  QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+  ASSERT_NE(editable, nullptr);
+
+  editable->insertText(0, QString::fromUtf8("Bär"));
+  EXPECT_EQ(form_.name.Text(), Ansi("Bär"));
+  editable->replaceText(0, 3, QString::fromUtf8("Größe und mehr"));
+  EXPECT_EQ(form_.name.Text(), Ansi("Größe"));
+  editable->deleteText(0, 5);
+  EXPECT_EQ(form_.name.Text(), "");
+  EXPECT_EQ(changes, 3);
+
+  form_.name.SetText("Kolvo");
+  form_.name.SetReadOnly(true);
+  editable->insertText(0, "x");
+  EXPECT_EQ(form_.name.Text(), "Kolvo");
+  EXPECT_EQ(name->text(), "Kolvo");
+}
+
+// The program may give a field more than the user may type; showing it hands nothing back.
+TEST_F(FormViewTest, AProgramsTextBeyondTheLimitStaysWhole) {
+  form_.name.SetText("Kolvo Testkarte");
+  EXPECT_EQ(form_.name.Text(), "Kolvo Testkarte");
+}
+
 TEST_F(FormViewTest, EnterInAFieldPressesTheDefaultButtonAndTheActiveControlGetsTheFocus) {
   form_.apply.SetDefault(true);
   form_.Show();

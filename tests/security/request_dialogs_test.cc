@@ -9,6 +9,7 @@
 #include "security/ask4_pin.h"
 #include "security/authorization.h"
 #include "security_fixture.h"
+#include "ui/accessibility.h"
 
 namespace vornik {
 namespace {
@@ -52,12 +53,14 @@ TEST_F(RequestDialogsTest, PinRequestOfAnUnknownDeviceShowsItsAddressBesideTheNo
   EXPECT_EQ(dialog->Caption(), "Bluetooth: PIN eingeben");
   EXPECT_TRUE(dialog->Visible());
   EXPECT_TRUE(dialog->StaysOnTop());
+  EXPECT_FALSE(dialog->BlockedByModalRuns());
   EXPECT_EQ(dialog->Bounds().width, 320);
   EXPECT_EQ(dialog->EName.Text(), "00-0A-3A-12-34-56");
   EXPECT_TRUE(dialog->LNIL.Visible());
   EXPECT_EQ(dialog->EName.Bounds().width, 160 - 16 - 10);
   EXPECT_EQ(dialog->EPIN.MaxLength(), 16u);
   EXPECT_EQ(dialog->EPIN.PasswordChar(), '*');
+  EXPECT_EQ(AccessibleName(dialog->EName), Ansi("Adresse des Geräts"));
   EXPECT_EQ(dialog->ActiveControl(), &dialog->EPIN);
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_THAT(desktop.windows, ElementsAre(dialog));
@@ -73,6 +76,7 @@ TEST_F(RequestDialogsTest, PinRequestOfANamedDeviceShowsTheNameAcrossTheDialog) 
   EXPECT_EQ(dialog->EName.Text(), Ansi("Björns Telefon"));
   EXPECT_FALSE(dialog->LNIL.Visible());
   EXPECT_EQ(dialog->EName.Bounds().width, 320 - 2 * 16);
+  EXPECT_EQ(AccessibleName(dialog->EName), Ansi("Name des Geräts"));
 }
 
 struct PinCase {
@@ -173,6 +177,7 @@ TEST_F(RequestDialogsTest, AuthorizationRequestNamesTheDeviceOrItsAddress) {
   ASSERT_NE(unnamed, nullptr);
   EXPECT_EQ(named->Caption(), "Bluetooth: Verbindung annehmen");
   EXPECT_TRUE(named->StaysOnTop());
+  EXPECT_FALSE(named->BlockedByModalRuns());
   EXPECT_EQ(named->EName.Text(), "Drucker");
   EXPECT_EQ(unnamed->EName.Text(), "06-05-04-03-02-01 (Name nicht vorhanden)");
   EXPECT_FALSE(named->CBAllways.Visible());

@@ -10,6 +10,7 @@
 #include "ui/edit.h"
 #include "ui/label.h"
 #include "ui/panel.h"
+#include "ui/status_bar.h"
 #include "ui/string_grid.h"
 #include "ui/tab_sheet.h"
 
@@ -77,6 +78,34 @@ TEST_F(AccessibleNameTest, AHiddenLabelNamesNothing) {
 TEST_F(AccessibleNameTest, ANameGivenByTheProgramWins) {
   grid.SetSpokenName("Installierte fremde Dienste");
   EXPECT_EQ(AccessibleName(grid), "Installierte fremde Dienste");
+}
+
+// A screen reader reads the status line for what it says now; its kind is its role.
+TEST_F(AccessibleNameTest, TheStatusLineIsNamedByItsText) {
+  StatusBar status("StatusBar1");
+  page.Add(status);
+  EXPECT_EQ(AccessibleName(status), "Statuszeile Info");
+  status.SetSimpleText("Bereit");
+  EXPECT_EQ(AccessibleName(status), "Bereit");
+  status.SetSimpleText(Ansi("Suche nach Geräten ..."));
+  EXPECT_EQ(AccessibleName(status), Ansi("Suche nach Geräten ..."));
+}
+
+TEST(ColumnHeaderNameTest, TheHeaderRowsTextsWithoutTheEmptyOnesOnOneLine) {
+  StringGrid grid("SGPerformance");
+  grid.SetColCount(4);
+  grid.SetFixedCols(0);
+  grid.SetFixedRows(2);
+  const std::vector<std::vector<std::string>> headers = {
+      {Ansi("Gerät"), ""}, {"", ""}, {"Bytes", "gesendet"}, {"", "Rate"}};
+  for (int col = 0; col < 4; ++col) {
+    grid.SetCell(col, 0, headers[col][0]);
+    grid.SetCell(col, 1, headers[col][1]);
+  }
+  EXPECT_EQ(ColumnHeaderName(grid, 0), Ansi("Gerät"));
+  EXPECT_EQ(ColumnHeaderName(grid, 1), "");
+  EXPECT_EQ(ColumnHeaderName(grid, 2), "Bytes gesendet");
+  EXPECT_EQ(ColumnHeaderName(grid, 3), "Rate");
 }
 
 TEST(ReadingOrderTest, LineByLineFromTheTopEachLineFromTheLeft) {
