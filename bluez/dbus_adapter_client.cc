@@ -54,18 +54,20 @@ DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapte
   objects_->uponSignal("InterfacesAdded")
       .onInterface(kObjectManager)
       .call([this](const sdbus::ObjectPath& path, const Interfaces& interfaces) {
-        ObjectAdded(path, interfaces);
+        if (owner_watch_.FromDaemon(objects_->getCurrentlyProcessedMessage())) ObjectAdded(path, interfaces);
       });
   objects_->uponSignal("InterfacesRemoved")
       .onInterface(kObjectManager)
       .call([this](const sdbus::ObjectPath& path, const std::vector<std::string>& interfaces) {
-        ObjectRemoved(path, interfaces);
+        if (owner_watch_.FromDaemon(objects_->getCurrentlyProcessedMessage())) ObjectRemoved(path, interfaces);
       });
   objects_->finishRegistration();
   properties_match_ = bus_.addMatch(
       std::string("type='signal',sender='") + kService +
           "',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'",
-      [this](sdbus::Message& message) { PropertiesChanged(message); });
+      [this](sdbus::Message& message) {
+        if (owner_watch_.FromDaemon(&message)) PropertiesChanged(message);
+      });
   LoadObjects();
   reported_present_ = adapter_path_.has_value();
 }
