@@ -182,6 +182,24 @@ TEST_F(DbusAdapterClientTest, ForgetsARemovedAdapterAndADaemonThatLeft) {
   ASSERT_TRUE(RunUntil([&] { return !client->Facts().has_value(); }));
 }
 
+TEST_F(DbusAdapterClientTest, HoldsOnToTheAdapterItStartedWithThroughARestart) {
+  const sdbus::Variant address(std::string("00:1B:DC:0F:4E:27"));
+  const std::string first = daemon_.AddAdapter("hci1", "Zweite");
+  daemon_.UpdateProperties(first, "org.bluez.Adapter1", {{"Address", address}});
+  auto client = MakeClient();
+  ASSERT_EQ(client->Facts()->alias, "Zweite");
+
+  // The daemon comes back with another adapter listed first: the driver's keys belong to the one
+  // it started with.
+  ASSERT_TRUE(daemon_.ReplaceDaemon());
+  daemon_.AddAdapter("hci0", "Kolvo");
+  const std::string again = daemon_.AddAdapter("hci1", "Zweite");
+  daemon_.UpdateProperties(again, "org.bluez.Adapter1", {{"Address", address}});
+  daemon_.AddDevice("hci1", "00:0A:3A:12:34:56", "Handy");
+  ASSERT_TRUE(RunUntil([&] { return client->Device(kPhone).has_value(); }));
+  EXPECT_EQ(client->Facts()->alias, "Zweite");
+}
+
 TEST_F(DbusAdapterClientTest, TheLocalNameIsTheAdaptersAlias) {
   const std::string adapter = daemon_.AddAdapter("hci0", "Kolvo");
   auto client = MakeClient();
