@@ -58,7 +58,7 @@ class NoRecords final : public PortRecordSource {
 
 class NoLinkKeys final : public LinkKeyStore {
  public:
-  KeyPresence LinkKeyPresence(const BD_ADDR&) override { return KeyPresence::kAbsent; }
+  driver::KeyPresence LinkKeyPresence(const BD_ADDR&) override { return driver::KeyPresence::kAbsent; }
   void StoreLinkKey(const BD_ADDR&, const LinkKey&, std::string_view) override {}
 };
 
