@@ -31,9 +31,10 @@ std::optional<std::uint32_t> PasskeyOf(const std::string& typed) {
 
 }  // namespace
 
-BluezAgent::BluezAgent(sdbus::IConnection& bus, AgentQuestions& questions)
+BluezAgent::BluezAgent(sdbus::IConnection& bus, AgentQuestions& questions, OurDevice our_device)
     : bus_(bus),
       questions_(questions),
+      our_device_(std::move(our_device)),
       owner_watch_(bus_, [this](const std::string& /*old_owner*/, const std::string& new_owner) {
         OwnerChanged(new_owner);
       }) {
@@ -139,7 +140,7 @@ template <typename... Values>
 std::optional<BluezAgent::Held<Values...>> BluezAgent::Hold(sdbus::Result<Values...>&& result,
                                                            const std::string& device) {
   const std::optional<driver::BD_ADDR> address = DeviceAddressOfPath(device);
-  if (!CallerIsDaemon() || !address) {
+  if (!CallerIsDaemon() || !address || !our_device_(device)) {
     result.returnError(Rejected("not a question of the daemon about one of its devices"));
     return std::nullopt;
   }

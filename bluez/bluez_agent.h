@@ -27,12 +27,15 @@ namespace vornik::bluez {
 // - DisplayPinCode, DisplayPasskey: nothing to show, answered at once;
 // - Cancel: every open question fails with org.bluez.Error.Canceled;
 // - Release: the agent counts as unregistered until the daemon returns.
-// A refusal, an answer that does not fit or a caller other than the daemon fails with
-// org.bluez.Error.Rejected. Single-threaded: the bus's owner runs everything.
+// A refusal, an answer that does not fit, a caller other than the daemon or a device of another
+// adapter fails with org.bluez.Error.Rejected. Single-threaded: the bus's owner runs everything.
 class BluezAgent {
  public:
+  // Whether a device object path is a device of the driver's adapter.
+  using OurDevice = std::function<bool(const std::string& path)>;
+
   // `bus` and `questions` outlive the agent.
-  BluezAgent(sdbus::IConnection& bus, AgentQuestions& questions);
+  BluezAgent(sdbus::IConnection& bus, AgentQuestions& questions, OurDevice our_device);
   ~BluezAgent();
   BluezAgent(const BluezAgent&) = delete;
   BluezAgent& operator=(const BluezAgent&) = delete;
@@ -68,6 +71,7 @@ class BluezAgent {
 
   sdbus::IConnection& bus_;
   AgentQuestions& questions_;
+  OurDevice our_device_;
   DaemonOwnerWatch owner_watch_;
   std::unique_ptr<sdbus::IObject> object_;
   std::unique_ptr<sdbus::IProxy> manager_;

@@ -69,7 +69,8 @@ BluezDriver::BluezDriver(DaemonLink link, driver::DriverOutput& output, driver::
       sdp_(context_, [](const driver::BD_ADDR& address) { return ConnectL2cap(address, kSdpPsm); }),
       radio_(context_, *adapter_, sdp_, profiles_),
       core_(context_, radio_, records, keys),
-      agent_(bus_->connection(), radio_.agent_questions()) {
+      agent_(bus_->connection(), radio_.agent_questions(),
+             [this](const std::string& path) { return adapter_->DeviceAt(path).has_value(); }) {
   radio_.MirrorPairingsInto(keys);
   radio_.Attach(static_cast<CardListener&>(*this));
 }

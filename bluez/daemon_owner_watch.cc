@@ -4,6 +4,7 @@ namespace vornik::bluez {
 namespace {
 
 constexpr const char* kService = "org.bluez";
+constexpr const char* kBus = "org.freedesktop.DBus";
 
 }  // namespace
 
@@ -24,11 +25,13 @@ DaemonOwnerWatch::DaemonOwnerWatch(sdbus::IConnection& bus, Changed changed) : c
   }
 }
 
-bool DaemonOwnerWatch::FromDaemon(const sdbus::Message* call) const {
-  return call != nullptr && !owner_.empty() && call->getSender() == owner_;
+bool DaemonOwnerWatch::FromDaemon(const sdbus::Message* message) const {
+  return message != nullptr && !owner_.empty() && message->getSender() == owner_;
 }
 
 void DaemonOwnerWatch::Heard(sdbus::Message& message) {
+  // The match rule names the bus as sender, but any program may send us the same signal directly.
+  if (message.getSender() != kBus) return;
   std::string name;
   std::string old_owner;
   std::string new_owner;

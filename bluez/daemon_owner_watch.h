@@ -9,7 +9,8 @@ namespace vornik::bluez {
 
 // Knows which connection owns the Bluetooth daemon's name (org.bluez) on the bus, and tells when
 // that changes: the daemon left (`old_owner` not empty), arrived (`new_owner` not empty), or both
-// at once. Calls come on the thread that runs the bus, while the watch lives.
+// at once; only the bus itself is believed about it. Calls come on the thread that runs the bus,
+// while the watch lives.
 class DaemonOwnerWatch {
  public:
   using Changed = std::function<void(const std::string& old_owner, const std::string& new_owner)>;
@@ -19,8 +20,9 @@ class DaemonOwnerWatch {
 
   // The daemon's unique name now; empty while none runs. Already the new one when `changed` hears.
   const std::string& owner() const { return owner_; }
-  // Whether `call` (empty: none) came from the daemon, not from another program on the bus.
-  bool FromDaemon(const sdbus::Message* call) const;
+  // Whether `message` (a call or a signal; empty: none) came from the daemon, not from another
+  // program on the bus. Match rules do not tell: a signal sent to us directly passes them all.
+  bool FromDaemon(const sdbus::Message* message) const;
 
  private:
   void Heard(sdbus::Message& message);

@@ -54,18 +54,20 @@ DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapte
   objects_->uponSignal("InterfacesAdded")
       .onInterface(kObjectManager)
       .call([this](const sdbus::ObjectPath& path, const Interfaces& interfaces) {
-        ObjectAdded(path, interfaces);
+        if (owner_watch_.FromDaemon(objects_->getCurrentlyProcessedMessage())) ObjectAdded(path, interfaces);
       });
   objects_->uponSignal("InterfacesRemoved")
       .onInterface(kObjectManager)
       .call([this](const sdbus::ObjectPath& path, const std::vector<std::string>& interfaces) {
-        ObjectRemoved(path, interfaces);
+        if (owner_watch_.FromDaemon(objects_->getCurrentlyProcessedMessage())) ObjectRemoved(path, interfaces);
       });
   objects_->finishRegistration();
   properties_match_ = bus_.addMatch(
       std::string("type='signal',sender='") + kService +
           "',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'",
-      [this](sdbus::Message& message) { PropertiesChanged(message); });
+      [this](sdbus::Message& message) {
+        if (owner_watch_.FromDaemon(&message)) PropertiesChanged(message);
+      });
   LoadObjects();
   reported_present_ = adapter_path_.has_value();
 }
@@ -106,13 +108,17 @@ void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& p
   if (adapter_path_) return;
   const std::string name = path.substr(path.rfind('/') + 1);
   if (!adapter_name_.empty() && name != adapter_name_) return;
+  const driver::BD_ADDR address =
+      ParseBluezAddress(Get<std::string>(properties, "Address").value_or("")).value_or(driver::BD_ADDR{});
+  // The driver's pairing keys are filed under the adapter it started with: after an unplug or a
+  // restart only that one, by its address, is taken again.
+  if (started_with_ && address != *started_with_) return;
+  started_with_ = address;
   adapter_path_ = path;
   adapter_ = sdbus::createProxy(bus_, kService, path);
   adapter_->finishRegistration();
   facts_ = AdapterFacts{};
-  if (const auto address = Get<std::string>(properties, "Address")) {
-    facts_.address = ParseBluezAddress(*address).value_or(driver::BD_ADDR{});
-  }
+  facts_.address = address;
   facts_.alias = Get<std::string>(properties, "Alias").value_or("");
   facts_.device_class = Get<std::uint32_t>(properties, "Class").value_or(0);
   facts_.discovering = Get<bool>(properties, "Discovering").value_or(false);

@@ -14,7 +14,8 @@ namespace vornik::bluez {
 
 // The adapter client over the daemon's D-Bus objects (org.bluez on the system bus), through
 // sdbus-c++ proxies on a connection whose loop the owner runs (BluezBus). The adapter is the one
-// named at construction ("hci0"), or the first the daemon has. Errors of the bus never leave the
+// named at construction ("hci0"), or the first the daemon has; once taken, only an adapter with
+// its address is taken again. Errors of the bus never leave the
 // client: a failed call reports failure, a missing daemon a missing adapter. When the daemon
 // leaves the bus or the adapter is removed, the adapter and its devices are forgotten; a daemon
 // that comes back is read anew.
@@ -63,6 +64,7 @@ class DbusAdapterClient final : public AdapterClient {
   std::unique_ptr<sdbus::IProxy> adapter_;
   sdbus::Slot properties_match_;
   std::optional<std::string> adapter_path_;
+  std::optional<driver::BD_ADDR> started_with_;  // the address of the adapter first taken
   AdapterFacts facts_;
   std::map<std::string, BluezDevice> devices_;  // by object path
   // Proxies of the devices paired with, kept while the client lives: a pending pairing then always

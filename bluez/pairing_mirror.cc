@@ -15,16 +15,35 @@ PairingMirror::PairingMirror(driver::VirtualClock& clock, AdapterClient& adapter
 PairingMirror::~PairingMirror() { clock_.timers().Cancel(next_look_); }
 
 void PairingMirror::Paired(const BluezDevice& device) {
-  if (!keys_.HasLinkKey(device.address)) {
-    keys_.StoreLinkKey(device.address, driver::LinkKey{}, device.name.value_or(""));
-  }
   mirrored_.insert(device.address);
+  names_[device.address] = device.name.value_or("");
+  File(device.address);
+}
+
+void PairingMirror::File(const driver::BD_ADDR& address) {
+  // A key the store cannot read now may be the core's own: it is neither overwritten nor taken
+  // for deleted, but filed once the store answers again.
+  switch (keys_.LinkKeyPresence(address)) {
+    case driver::KeyPresence::kAbsent:
+      keys_.StoreLinkKey(address, driver::LinkKey{}, names_[address]);
+      break;
+    case driver::KeyPresence::kPresent:
+      break;
+    case driver::KeyPresence::kUnknown:
+      return;
+  }
+  names_.erase(address);
 }
 
 void PairingMirror::LookAgain() {
+  std::vector<driver::BD_ADDR> unfiled;
+  for (const auto& [address, name] : names_) unfiled.push_back(address);
+  for (const driver::BD_ADDR& address : unfiled) File(address);
   std::vector<driver::BD_ADDR> deleted;
   for (const driver::BD_ADDR& address : mirrored_) {
-    if (!keys_.HasLinkKey(address)) deleted.push_back(address);
+    if (names_.contains(address)) continue;
+    // Only a key known to be gone is a deletion; a registry that cannot be read unpairs nothing.
+    if (keys_.LinkKeyPresence(address) == driver::KeyPresence::kAbsent) deleted.push_back(address);
   }
   for (const driver::BD_ADDR& address : deleted) {
     mirrored_.erase(address);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <set>
+#include <string>
 
 #include "bluez/adapter_client.h"
 #include "driver/link_key_store.h"
@@ -11,7 +13,8 @@ namespace vornik::bluez {
 // The daemon's pairings where the program looks for them: each device the daemon holds as paired
 // gets the driver's pairing key (LinkKey of 16 zero bytes, since the key itself stays with the
 // daemon, and DeviceName). A pairing whose LinkKey the program deleted is removed from the daemon
-// (Adapter1.RemoveDevice) when the mirror next looks, once a second of the core's clock.
+// (Adapter1.RemoveDevice) when the mirror next looks, once a second of the core's clock; a store
+// it cannot read tells of no deletion.
 // Single-threaded, on the core's thread.
 class PairingMirror {
  public:
@@ -25,15 +28,21 @@ class PairingMirror {
   // The daemon holds a pairing with `device`.
   void Paired(const BluezDevice& device);
   // The daemon no longer knows `address`.
-  void Forget(const driver::BD_ADDR& address) { mirrored_.erase(address); }
+  void Forget(const driver::BD_ADDR& address) {
+    mirrored_.erase(address);
+    names_.erase(address);
+  }
 
  private:
   void LookAgain();
+  // Files the pairing key of a mirrored device unless the store cannot be read now.
+  void File(const driver::BD_ADDR& address);
 
   driver::VirtualClock& clock_;
   AdapterClient& adapter_;
   driver::LinkKeyStore& keys_;
   std::set<driver::BD_ADDR> mirrored_;
+  std::map<driver::BD_ADDR, std::string> names_;  // mirrored devices whose key is not filed yet
   driver::VirtualTimers::Id next_look_ = 0;
 };
 

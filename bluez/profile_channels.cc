@@ -263,19 +263,23 @@ void ProfileChannels::End(driver::ChannelId id, driver::ChannelEnd how, std::uin
 }
 
 void ProfileChannels::AddEntries(std::vector<pollfd>& entries) {
+  polled_.clear();
   for (const auto& [id, channel] : channels_) {
     if (channel.socket != nullptr && channel.socket->fd() >= 0) {
       entries.push_back({channel.socket->fd(), channel.socket->Events(), 0});
+      polled_[channel.socket->fd()] = id;
     }
   }
 }
 
 void ProfileChannels::Ready(const pollfd& entry) {
-  const auto it = std::find_if(channels_.begin(), channels_.end(), [&](const auto& candidate) {
-    return candidate.second.socket != nullptr && candidate.second.socket->fd() == entry.fd;
-  });
-  if (it == channels_.end() || entry.revents == 0) return;
-  const driver::ChannelId id = it->first;
+  // The entry belongs to the channel it was added for: one closed meanwhile may have left its
+  // descriptor number to a new channel, which must not get the old socket's events.
+  const auto owner = polled_.find(entry.fd);
+  if (owner == polled_.end() || entry.revents == 0) return;
+  const driver::ChannelId id = owner->second;
+  const auto it = channels_.find(id);
+  if (it == channels_.end() || it->second.socket == nullptr || it->second.socket->fd() != entry.fd) return;
   const SocketChannel::Turn turn = it->second.socket->Ready(entry.revents);
   // A listener may close the channel, or reset everything, from any of these calls.
   if (turn.sent > 0 && listener_ != nullptr) listener_->Sent(id, turn.sent);

@@ -118,6 +118,7 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   driver::ChannelListener* listener_ = nullptr;
   driver::ChannelId next_id_ = 1;
   std::map<driver::ChannelId, Channel> channels_;
+  std::map<int, driver::ChannelId> polled_;  // the channel of each descriptor of the current wait
   std::map<driver::Uuid, ProfileId> clients_;  // our client profiles, by UUID
   std::vector<OfferedProfile> offered_;        // our server profiles, one per own service
   // Answers of the daemon may come after the channels are gone; they check this first.

@@ -49,7 +49,7 @@ class SocketSdpTransports::Connection final : public SdpTransport {
 
   void Start(UniqueFd fd) {
     fd_ = std::move(fd);
-    owner_.connections_[fd_.get()] = this;
+    owner_.connections_[fd_.get()] = {this, ++owner_.opened_};
   }
 
   // Reports a failure once the current call has returned.
@@ -146,13 +146,21 @@ std::unique_ptr<SdpTransport> SocketSdpTransports::Open(const driver::BD_ADDR& a
 }
 
 void SocketSdpTransports::AddEntries(std::vector<pollfd>& entries) {
-  for (const auto& [fd, connection] : connections_) entries.push_back({fd, connection->Events(), 0});
+  polled_.clear();
+  for (const auto& [fd, connection] : connections_) {
+    entries.push_back({fd, connection.first->Events(), 0});
+    polled_[fd] = connection.second;
+  }
 }
 
 void SocketSdpTransports::Ready(const pollfd& entry) {
+  // The entry belongs to the connection it was added for: one closed meanwhile may have left its
+  // descriptor number to a new connection, which must not get the old socket's events.
   const auto found = connections_.find(entry.fd);
-  if (found == connections_.end() || entry.revents == 0) return;
-  found->second->Ready(entry.revents);
+  const auto polled = polled_.find(entry.fd);
+  if (found == connections_.end() || polled == polled_.end() || entry.revents == 0) return;
+  if (found->second.second != polled->second) return;
+  found->second.first->Ready(entry.revents);
 }
 
 }  // namespace vornik::bluez

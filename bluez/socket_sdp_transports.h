@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -51,7 +52,10 @@ class SocketSdpTransports final : public SdpTransportFactory, public driver::Pol
 
   driver::VirtualClock& clock_;
   Connector connect_;
-  std::map<int, Connection*> connections_;  // by descriptor; the transports own them
+  // By descriptor, with the number each was opened as; the radio owns them.
+  std::map<int, std::pair<Connection*, std::uint64_t>> connections_;
+  std::uint64_t opened_ = 0;
+  std::map<int, std::uint64_t> polled_;  // the connection of each descriptor of the current wait
 };
 
 }  // namespace vornik::bluez

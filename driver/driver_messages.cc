@@ -4,31 +4,47 @@
 
 #include "driver/byte_writer.h"
 #include "driver/c99_wire.h"
+#include "driver/utf8_prefix.h"
 
 namespace vornik::driver {
 namespace {
 
 // SDP text field: big-endian length, then the UTF-8 text and its NUL; an empty text is the
-// length 0 alone.
+// length 0 alone. A remote device's text is cut to kSdpTextLength bytes.
 void TextField(ByteWriter& out, std::string_view text) {
-  if (text.empty()) {
+  const std::string_view kept = Utf8Prefix(text, kSdpTextLength);
+  if (kept.empty()) {
     out.Be16(0);
     return;
   }
-  out.Be16(static_cast<std::uint16_t>(text.size() + 1)).Text(text).Byte(0);
+  out.Be16(static_cast<std::uint16_t>(kept.size() + 1)).Text(kept).Byte(0);
 }
+
+// The largest payload and HCI parameter length their length fields announce and the program
+// takes.
+constexpr std::size_t kMaxPayload = kC99RefusedLength - 1;
+constexpr std::size_t kMaxHciParameters = 255;
 
 }  // namespace
 
+void NameField(ByteWriter& out, std::string_view name) {
+  const std::string_view kept = Utf8Prefix(name, kHciNameLength);
+  out.Text(kept).Zeros(kHciNameLength - kept.size());
+}
+
 C99Message MakeMessage(std::uint16_t opcode, std::span<const std::uint8_t> payload) {
+  // Builders stay below the limit by what they put in; the cut only keeps the framing whole
+  // should one ever not.
+  const auto kept = payload.first(std::min(payload.size(), kMaxPayload));
   ByteWriter out;
-  out.Be16(opcode).Be16(static_cast<std::uint16_t>(payload.size())).Bytes(payload);
+  out.Be16(opcode).Be16(static_cast<std::uint16_t>(kept.size())).Bytes(kept);
   return out.Take();
 }
 
 C99Message HciEvent(std::uint8_t event_code, std::span<const std::uint8_t> parameters) {
+  const auto kept = parameters.first(std::min(parameters.size(), kMaxHciParameters));
   ByteWriter event;
-  event.Byte(event_code).Byte(static_cast<std::uint8_t>(parameters.size())).Bytes(parameters);
+  event.Byte(event_code).Byte(static_cast<std::uint8_t>(kept.size())).Bytes(kept);
   return MakeMessage(C99OC_HCI_EVENT, event.bytes());
 }
 
@@ -67,8 +83,7 @@ C99Message InquiryComplete(std::uint8_t status) {
 C99Message RemoteNameComplete(std::uint8_t status, const BD_ADDR& address, std::string_view name) {
   ByteWriter parameters;
   parameters.Byte(status).Bytes(address);
-  const std::string_view kept = name.substr(0, std::min(name.size(), kHciNameLength));
-  parameters.Text(kept).Zeros(kHciNameLength - kept.size());
+  NameField(parameters, name);
   return HciEvent(kEventRemoteNameComplete, parameters.bytes());
 }
 

@@ -42,7 +42,17 @@ inline constexpr std::uint8_t kHciCommandDisallowed = 0x0C;
 
 // The longest name an HCI name field holds.
 inline constexpr std::size_t kHciNameLength = 248;
+// The longest text of a service-found text field: six of them with the fixed parts stay below the
+// payload length the program refuses.
+inline constexpr std::size_t kSdpTextLength = 640;
 
+class ByteWriter;
+// An HCI name field: the UTF-8 name, cut to kHciNameLength bytes on a character boundary and
+// padded with zeros to its full length.
+void NameField(ByteWriter& out, std::string_view name);
+
+// A payload beyond what the program takes, or HCI parameters beyond 255 bytes, are cut so that
+// every length announced matches the bytes that follow.
 C99Message MakeMessage(std::uint16_t opcode, std::span<const std::uint8_t> payload);
 C99Message HciEvent(std::uint8_t event_code, std::span<const std::uint8_t> parameters);
 
@@ -56,7 +66,7 @@ C99Message CommandStatus(std::uint8_t status, std::uint16_t hci_opcode);
 inline constexpr std::size_t kMaxInquiryResponses = 18;  // 14 bytes each in 255 parameter bytes
 C99Message InquiryResult(std::span<const FoundDevice> devices);
 C99Message InquiryComplete(std::uint8_t status);
-// The name field is padded with zeros to its full 248 bytes; a longer name is cut.
+// The name is a NameField.
 C99Message RemoteNameComplete(std::uint8_t status, const BD_ADDR& address, std::string_view name);
 
 C99Message ServiceFound(const BD_ADDR& address, const ServiceRecord& service);

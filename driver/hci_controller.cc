@@ -51,8 +51,8 @@ HciController::Verdict HciController::Handle(std::uint16_t hci_opcode,
     case kHciReadLocalName: {
       if (!expect(0)) return Verdict::kInvalidLength;
       ByteWriter out;
-      const std::string& name = context_.adapter().name;
-      out.Byte(kHciSuccess).Text(name).Zeros(kHciNameLength - name.size());
+      out.Byte(kHciSuccess);
+      NameField(out, context_.adapter().name);
       Complete(hci_opcode, out.bytes());
       return Verdict::kTaken;
     }

@@ -59,14 +59,13 @@ void PairingDesk::PinRequested(const BD_ADDR& address) {
     radio_.AnswerPin(address, context_.adapter().pin);
     return;
   }
-  if (!pin_requests_.contains(address)) {
-    pin_requests_[address] =
-        context_.After(context_.settings().request_timeout_ms, [this, address] {
-          pin_requests_.erase(address);
-          AnswerWithout(address, PinOutcome::kNoAnswer);
-        });
-  }
-  // Asked again while a dialog may already be open: the program opens one dialog per request.
+  // The program opens a dialog per request: a device that asks again while one is open must not
+  // stack them. The reply to the open request answers the radio's latest question.
+  if (pin_requests_.contains(address)) return;
+  pin_requests_[address] = context_.After(context_.settings().request_timeout_ms, [this, address] {
+    pin_requests_.erase(address);
+    AnswerWithout(address, PinOutcome::kNoAnswer);
+  });
   context_.Send(AddressMessage(C99OC_PIN_REQUEST, address));
 }
 

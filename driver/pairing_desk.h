@@ -26,8 +26,8 @@ enum class PinOutcome {
 // link key, so a pairing the program deletes asks again. The radio pairs and asks for the PIN
 // when a link needs one; the driver asks the program, whose PIN reply carries the typed bytes in
 // its ANSI code page (Windows-1252 here) and goes to the radio as UTF-8 text. An incoming pairing
-// is answered with the adapter's PIN when one is set, else the program is asked. Requests left
-// open end after the adapter's request time-out.
+// is answered with the adapter's PIN when one is set, else the program is asked, once per device
+// while its request is open. Requests left open end after the adapter's request time-out.
 class PairingDesk final : private PairingListener {
  public:
   // `context`, `keys` and `radio` outlive the desk.

@@ -21,13 +21,15 @@ std::string RegistryLinkKeys::KeyPath(const BD_ADDR& remote) const {
   return local_key_ + "\\" + AddressText(remote);
 }
 
-bool RegistryLinkKeys::HasLinkKey(const BD_ADDR& remote) {
+KeyPresence RegistryLinkKeys::LinkKeyPresence(const BD_ADDR& remote) {
   RegKey key;
-  if (key.Open(registry_, RegRoot::HKEY_LOCAL_MACHINE, KeyPath(remote)) != kErrorSuccess) {
-    return false;
+  WinError result = key.Open(registry_, RegRoot::HKEY_LOCAL_MACHINE, KeyPath(remote));
+  if (result == kErrorSuccess) {
+    RegValue value;
+    result = key.ReadValue("LinkKey", &value);
   }
-  RegValue value;
-  return key.ReadValue("LinkKey", &value) == kErrorSuccess;
+  if (result == kErrorSuccess) return KeyPresence::kPresent;
+  return result == kErrorFileNotFound ? KeyPresence::kAbsent : KeyPresence::kUnknown;
 }
 
 void RegistryLinkKeys::StoreLinkKey(const BD_ADDR& remote, const LinkKey& key,

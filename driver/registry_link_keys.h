@@ -16,7 +16,8 @@ class RegistryLinkKeys final : public LinkKeyStore {
   // `registry` outlives this object.
   RegistryLinkKeys(Registry& registry, bool nt_family, const BD_ADDR& local);
 
-  bool HasLinkKey(const BD_ADDR& remote) override;
+  // kAbsent only when the registry says the key or its LinkKey value does not exist.
+  KeyPresence LinkKeyPresence(const BD_ADDR& remote) override;
   void StoreLinkKey(const BD_ADDR& remote, const LinkKey& key, std::string_view name) override;
 
   // The pairing key's path, for tests.

@@ -58,7 +58,7 @@ class NoRecords final : public PortRecordSource {
 
 class NoLinkKeys final : public LinkKeyStore {
  public:
-  bool HasLinkKey(const BD_ADDR&) override { return false; }
+  driver::KeyPresence LinkKeyPresence(const BD_ADDR&) override { return driver::KeyPresence::kAbsent; }
   void StoreLinkKey(const BD_ADDR&, const LinkKey&, std::string_view) override {}
 };
 

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-targets=(link_fuzz text_fuzz scenario_fuzz reg_file_fuzz sim_c99_fuzz port_record_fuzz discovery_fuzz connections_fuzz sdp_answer_fuzz)
+targets=(link_fuzz text_fuzz scenario_fuzz reg_file_fuzz sim_c99_fuzz port_record_fuzz discovery_fuzz connections_fuzz sdp_answer_fuzz
+  sdp_to_program_fuzz)
 
 bash scripts/setup.sh
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -39,6 +40,8 @@ seed connections_fuzz two_refreshes '\x28\x00\x01\x00\x00\x00\xe8\x03\x00\x00\x0
 # sdp_answer_fuzz takes answers of a 2-byte big-endian length and that many bytes: here one serial
 # port record (RFCOMM channel 2) in two pieces, the first with a one-byte continuation state.
 seed sdp_answer_fuzz serial_port '\x00\x13\x07\x00\x00\x00\x0e\x00\x0a\x35\x1b\x35\x19\x09\x00\x00\x0a\x00\x01\x01\xaa\x00\x1b\x07\x00\x00\x00\x16\x00\x13\x00\x00\x09\x00\x04\x35\x0c\x35\x03\x19\x01\x00\x35\x05\x19\x00\x03\x08\x02\x00'
+# sdp_to_program_fuzz takes the same answers; the input is also the device's name.
+seed sdp_to_program_fuzz serial_port '\x00\x13\x07\x00\x00\x00\x0e\x00\x0a\x35\x1b\x35\x19\x09\x00\x00\x0a\x00\x01\x01\xaa\x00\x1b\x07\x00\x00\x00\x16\x00\x13\x00\x00\x09\x00\x04\x35\x0c\x35\x03\x19\x01\x00\x35\x05\x19\x00\x03\x08\x02\x00'
 seed text_fuzz mueller '\x06M\xfcller'
 seed text_fuzz umlaut '\x06\xc3\xa4bc'
 seed scenario_fuzz phone '{"adapter": {"name": "Kolvo", "pin": "0000", "system_ports": ["COM1"]},

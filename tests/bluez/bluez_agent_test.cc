@@ -40,7 +40,9 @@ class BluezAgentTest : public MockDaemonTest {
     MockDaemonTest::SetUp();
     if (HasFatalFailure()) return;
     AddAdapterWithPhone();
-    agent_ = std::make_unique<BluezAgent>(bus_->connection(), questions_);
+    agent_ = std::make_unique<BluezAgent>(bus_->connection(), questions_, [](const std::string& path) {
+      return path.starts_with("/org/bluez/hci0/");
+    });
     ASSERT_TRUE(RunUntil([&] { return agent_->registered(); }));
   }
 
@@ -144,6 +146,14 @@ TEST_F(BluezAgentTest, AnAgentThatEndsRefusesWhatIsStillOpen) {
   questions_.typing[0].second("1234");  // reaches nobody
   // Its unregistering may reach the daemon after the refusal.
   EXPECT_TRUE(testing::Eventually([&] { return daemon_.DefaultAgent().second.empty(); }));
+}
+
+TEST_F(BluezAgentTest, QuestionsAboutAnotherAdaptersDevicesAreRefused) {
+  daemon_.AddAdapter("hci1", "Zweite");
+  const std::string other = daemon_.AddDevice("hci1", "00:0A:3A:12:34:56", "Handy");
+  daemon_.AskPinCode(other);
+  ASSERT_TRUE(AnswersAre({"RequestPinCode " + other + " error org.bluez.Error.Rejected"}));
+  EXPECT_TRUE(questions_.typing.empty());
 }
 
 TEST_F(BluezAgentTest, OnlyTheDaemonIsAnswered) {

@@ -62,7 +62,8 @@ class BluezPairingTest : public MockDaemonTest {
     adapter_ = std::make_unique<DbusAdapterClient>(bus_->connection(), "");
     radio_ = std::make_unique<BluezRadio>(clock_, *adapter_, sdp_, profiles_);
     radio_->Attach(pairing_);
-    agent_ = std::make_unique<BluezAgent>(bus_->connection(), radio_->agent_questions());
+    agent_ = std::make_unique<BluezAgent>(bus_->connection(), radio_->agent_questions(),
+                                          [this](const std::string& path) { return adapter_->DeviceAt(path).has_value(); });
     ASSERT_TRUE(RunUntil([&] { return agent_->registered(); }));
   }
 

@@ -491,6 +491,25 @@ TEST_F(BluezRadioTest, TheDaemonsPairingsAreMirroredAndOnesTheProgramDeletedLeav
   EXPECT_EQ(adapter.removed.size(), 2u);
 }
 
+TEST_F(BluezRadioTest, APairingIsUnmirroredOnlyWhenItsKeyIsKnownToBeGone) {
+  driver::testing::FakeLinkKeys keys;
+  adapter.devices[kPhone] = {kPhone, 0, "Handy", true};
+  radio.MirrorPairingsInto(keys);
+  // A locked or damaged registry, for a while: nothing is known deleted, nothing overwritten.
+  keys.unreadable = true;
+  adapter.ReportPaired({kPrinter, 0, "Drucker"});
+  Advance(5 * kPairingLookMs);
+  EXPECT_TRUE(adapter.removed.empty());
+  keys.unreadable = false;
+  EXPECT_EQ(keys.keys.count(kPrinter), 0u);
+  Advance(5 * kPairingLookMs);
+  EXPECT_TRUE(adapter.removed.empty());
+  EXPECT_EQ(keys.names.at(kPrinter), "Drucker");  // filed once the store answered
+  keys.keys.erase(kPhone);
+  Advance(kPairingLookMs);
+  EXPECT_EQ(adapter.removed, std::vector<driver::BD_ADDR>{kPhone});
+}
+
 TEST_F(BluezRadioTest, TheAdaptersSettingsAreTheDaemonsAdapters) {
   radio.SetLocalName("Büro");
   radio.SetAccess(false, true);

@@ -182,6 +182,24 @@ TEST_F(DbusAdapterClientTest, ForgetsARemovedAdapterAndADaemonThatLeft) {
   ASSERT_TRUE(RunUntil([&] { return !client->Facts().has_value(); }));
 }
 
+TEST_F(DbusAdapterClientTest, HoldsOnToTheAdapterItStartedWithThroughARestart) {
+  const sdbus::Variant address(std::string("00:1B:DC:0F:4E:27"));
+  const std::string first = daemon_.AddAdapter("hci1", "Zweite");
+  daemon_.UpdateProperties(first, "org.bluez.Adapter1", {{"Address", address}});
+  auto client = MakeClient();
+  ASSERT_EQ(client->Facts()->alias, "Zweite");
+
+  // The daemon comes back with another adapter listed first: the driver's keys belong to the one
+  // it started with.
+  ASSERT_TRUE(daemon_.ReplaceDaemon());
+  daemon_.AddAdapter("hci0", "Kolvo");
+  const std::string again = daemon_.AddAdapter("hci1", "Zweite");
+  daemon_.UpdateProperties(again, "org.bluez.Adapter1", {{"Address", address}});
+  daemon_.AddDevice("hci1", "00:0A:3A:12:34:56", "Handy");
+  ASSERT_TRUE(RunUntil([&] { return client->Device(kPhone).has_value(); }));
+  EXPECT_EQ(client->Facts()->alias, "Zweite");
+}
+
 TEST_F(DbusAdapterClientTest, TheLocalNameIsTheAdaptersAlias) {
   const std::string adapter = daemon_.AddAdapter("hci0", "Kolvo");
   auto client = MakeClient();
@@ -189,6 +207,95 @@ TEST_F(DbusAdapterClientTest, TheLocalNameIsTheAdaptersAlias) {
   ASSERT_TRUE(RunUntil([&] { return client->Facts()->alias == "Büro"; }));
   EXPECT_EQ(daemon_.Property(adapter, "org.bluez.Adapter1", "Alias").get<std::string>(), "Büro");
   EXPECT_EQ(daemon_.Property(adapter, "org.bluez.Adapter1", "Name").get<std::string>(), "Kolvo");
+}
+
+// Another program on the bus sends each signal to our connection alone, as if it were the bus or
+// the daemon; nothing of it may be believed.
+class ForgedSignalTest : public DbusAdapterClientTest {
+ protected:
+  void SetUp() override {
+    DbusAdapterClientTest::SetUp();
+    std::string error;
+    forger_ = BluezBus::ConnectToSystemBus(&error);
+    ASSERT_NE(forger_, nullptr) << error;
+  }
+
+  template <typename... Args>
+  void Forge(const std::string& path, const std::string& interface, const std::string& member,
+             const Args&... args) {
+    auto object = sdbus::createObject(forger_->connection(), path);
+    sdbus::Signal signal = object->createSignal(interface, member);
+    (signal << ... << args);
+    signal.setDestination(bus_->connection().getUniqueName());
+    object->emitSignal(signal);
+    // A call to the bus after it: the signal has left before the daemon's next one is sent.
+    sdbus::createProxy(forger_->connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus")
+        ->callMethod("GetId")
+        .onInterface("org.freedesktop.DBus");
+  }
+
+  std::string DaemonOwner() {
+    std::string owner;
+    sdbus::createProxy(forger_->connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus")
+        ->callMethod("GetNameOwner")
+        .onInterface("org.freedesktop.DBus")
+        .withArguments(std::string("org.bluez"))
+        .storeResultsTo(owner);
+    return owner;
+  }
+
+  // The daemon's own next signal, heard: whatever was forged before it has arrived too.
+  void HearTheDaemon(const std::string& phone) {
+    const std::size_t seen = observer_.seen.size();
+    daemon_.UpdateProperties(phone, "org.bluez.Device1", {{"RSSI", sdbus::Variant(std::int16_t{-50})}});
+    ASSERT_TRUE(RunUntil([&] { return observer_.seen.size() > seen; }));
+  }
+
+  std::unique_ptr<BluezBus> forger_;
+};
+
+TEST_F(ForgedSignalTest, AFakeDaemonDepartureIsNotBelieved) {
+  const std::string phone = AddAdapterWithPhone();
+  auto client = MakeClient();
+  Forge("/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged", std::string("org.bluez"),
+        DaemonOwner(), std::string());
+  HearTheDaemon(phone);
+  ASSERT_TRUE(client->Facts().has_value());
+  EXPECT_EQ(client->Facts()->address, kHci0);
+  EXPECT_TRUE(observer_.removed.empty());
+}
+
+TEST_F(ForgedSignalTest, AFakeRemovalOfTheAdapterIsNotBelieved) {
+  const std::string phone = AddAdapterWithPhone();
+  auto client = MakeClient();
+  Forge("/", "org.freedesktop.DBus.ObjectManager", "InterfacesRemoved", sdbus::ObjectPath("/org/bluez/hci0"),
+        std::vector<std::string>{"org.bluez.Adapter1"});
+  HearTheDaemon(phone);
+  EXPECT_TRUE(client->Facts().has_value());
+  EXPECT_TRUE(observer_.presence.empty());
+}
+
+TEST_F(ForgedSignalTest, AFakePairingIsNotBelieved) {
+  const std::string phone = AddAdapterWithPhone();
+  auto client = MakeClient();
+  Forge(phone, "org.freedesktop.DBus.Properties", "PropertiesChanged", std::string("org.bluez.Device1"),
+        std::map<std::string, sdbus::Variant>{{"Paired", sdbus::Variant(true)}}, std::vector<std::string>{});
+  HearTheDaemon(phone);
+  EXPECT_TRUE(observer_.paired.empty());
+  EXPECT_FALSE(client->Device(kPhone)->paired);
+}
+
+TEST_F(ForgedSignalTest, AFakeDeviceIsNotBelieved) {
+  const std::string phone = AddAdapterWithPhone();
+  auto client = MakeClient();
+  using Interfaces = std::map<std::string, std::map<std::string, sdbus::Variant>>;
+  Forge("/", "org.freedesktop.DBus.ObjectManager", "InterfacesAdded",
+        sdbus::ObjectPath("/org/bluez/hci0/dev_66_55_44_33_22_11"),
+        Interfaces{{"org.bluez.Device1", {{"Address", sdbus::Variant(std::string("66:55:44:33:22:11"))},
+                                          {"Paired", sdbus::Variant(true)}}}});
+  HearTheDaemon(phone);
+  EXPECT_FALSE(client->Device(driver::BD_ADDR{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}).has_value());
+  EXPECT_TRUE(observer_.paired.empty());
 }
 
 struct AccessCase {

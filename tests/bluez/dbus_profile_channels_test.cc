@@ -164,7 +164,8 @@ TEST_F(DbusProfileChannelsTest, AnIncomingConnectionToAnOwnServiceIsLetInByTheDr
 }
 
 TEST_F(DbusProfileChannelsTest, AConnectionOurAgentLetInIsTheChannelTheDaemonThenHandsOver) {
-  BluezAgent agent(bus_->connection(), radio_->agent_questions());
+  BluezAgent agent(bus_->connection(), radio_->agent_questions(),
+                   [this](const std::string& path) { return adapter_->DeviceAt(path).has_value(); });
   ASSERT_TRUE(RunUntil([&] { return agent.registered(); }));
   const driver::OfferedService com8{{.psm = driver::kRfcommPsm, .scn = 8, .uuid = driver::UuidFrom16(0x1101)}, "COM8 seriell"};
   radio_->OfferServices(std::vector{com8});

@@ -108,6 +108,32 @@ TEST_F(ProfileChannelsTest, AnOutgoingChannelIsTheSocketOfOurClientProfileForThe
   EXPECT_NE(second, id);
 }
 
+TEST_F(ProfileChannelsTest, ANewChannelOnAClosedOnesDescriptorNumberGetsNoneOfItsEvents) {
+  auto [first, first_remote] = OpenSerial();
+  std::vector<pollfd> entries;
+  channels.AddEntries(entries);
+  ASSERT_EQ(entries.size(), 1u);
+
+  // Within the same turn, before the first channel's entry is handed over: it is closed and a
+  // new one gets its descriptor number.
+  channels.Close(first);
+  channels.Open(SerialTo(kPhone));
+  UniqueFd second_remote = profiles.Answer(ConnectOutcome::kConnected);
+
+  // The first socket's hang-up, as poll() reported it.
+  entries[0].revents = POLLERR | POLLHUP;
+  for (const pollfd& entry : entries) channels.Ready(entry);
+  EXPECT_TRUE(listener.ended.empty());
+  EXPECT_TRUE(listener.received.empty());
+  std::vector<pollfd> now;
+  channels.AddEntries(now);
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0].fd, entries[0].fd) << "the descriptor number was not reused";
+  ASSERT_EQ(::send(second_remote.get(), "OK", 2, MSG_NOSIGNAL), 2);
+  ASSERT_TRUE(TurnUntil([&] { return listener.received.size() == 2; }));
+  EXPECT_TRUE(listener.ended.empty());
+}
+
 struct FailureCase {
   const char* name;
   ConnectOutcome outcome;

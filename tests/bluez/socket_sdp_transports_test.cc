@@ -108,6 +108,29 @@ TEST_F(SocketSdpTransportsTest, ADeviceThatHangsUpBreaksTheConnection) {
   EXPECT_EQ(listener.failures, std::vector<std::uint16_t>{0x08});
 }
 
+TEST_F(SocketSdpTransportsTest, ANewConnectionOnAClosedOnesDescriptorNumberGetsNoneOfItsEvents) {
+  auto first = transports.Open(kPhone, listener);
+  ASSERT_TRUE(RunUntil([&] { return listener.opened == 1; }));
+  std::vector<pollfd> entries = Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  // Within the same turn, before the first connection's entry is handed over: it is closed and
+  // a new one gets its descriptor number.
+  first.reset();
+  RecordingListener second_listener;
+  auto second = transports.Open(kPhone, second_listener);
+  entries[0].revents = POLLHUP;  // the first connection's hang-up, as poll() reported it
+  for (const pollfd& entry : entries) transports.Ready(entry);
+  // Not even taken for the new connection's own "connected": that is for its own entry to say.
+  EXPECT_EQ(second_listener.opened, 0);
+  EXPECT_TRUE(second_listener.failures.empty());
+  EXPECT_TRUE(listener.failures.empty());
+  ASSERT_TRUE(RunUntil([&] { return second_listener.opened == 1; }));
+  const std::vector<pollfd> now = Entries();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0].fd, entries[0].fd) << "the descriptor number was not reused";
+  EXPECT_TRUE(second_listener.failures.empty());
+}
+
 TEST_F(SocketSdpTransportsTest, ClosingStopsEveryReport) {
   auto transport = transports.Open(kPhone, listener);
   ASSERT_TRUE(RunUntil([&] { return listener.opened == 1; }));

@@ -49,16 +49,21 @@ class ListedRecords final : public PortRecordSource {
   bool unreadable = false;
 };
 
-// Link keys in memory; a test deletes one as the program deletes a pairing.
+// Link keys in memory; a test deletes one as the program deletes a pairing, or makes the store
+// unreadable as a locked or damaged registry is.
 class FakeLinkKeys final : public LinkKeyStore {
  public:
-  bool HasLinkKey(const BD_ADDR& remote) override { return keys.contains(remote); }
+  KeyPresence LinkKeyPresence(const BD_ADDR& remote) override {
+    if (unreadable) return KeyPresence::kUnknown;
+    return keys.contains(remote) ? KeyPresence::kPresent : KeyPresence::kAbsent;
+  }
   void StoreLinkKey(const BD_ADDR& remote, const LinkKey& key, std::string_view name) override {
     keys[remote] = key;
     names[remote] = std::string(name);
   }
   std::map<BD_ADDR, LinkKey> keys;
   std::map<BD_ADDR, std::string> names;
+  bool unreadable = false;
 };
 
 // The opcode of a whole message.

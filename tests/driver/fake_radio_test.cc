@@ -189,6 +189,16 @@ TEST_F(FakeRadioTest, APinTheRadioAsksForGoesToTheProgramAndItsReplyBackAsUtf8) 
   EXPECT_TRUE(pairing.IsPaired(kPrinter));
 }
 
+TEST_F(FakeRadioTest, AQuestionRepeatedWhileTheProgramsRequestIsOpenIsAnsweredByTheFirstReply) {
+  for (int i = 0; i < 3; ++i) radio.pairing_listener->PinRequested(kPrinter);
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 F0 00 06 06 05 04 03 02 01")));
+  pairing.OnPinReply(PinReply(true, {0x31, 0x32}));
+  EXPECT_THAT(radio.pin_answers, ElementsAre(std::pair(kPrinter, std::optional<std::string>("12"))));
+  // Answered: the next question is a request of its own.
+  radio.pairing_listener->PinRequested(kPrinter);
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 F0 00 06 06 05 04 03 02 01")));
+}
+
 TEST_F(FakeRadioTest, AnIncomingLinkWithoutAnAdapterPinPairsWithTheProgramsAnswer) {
   std::vector<PinOutcome> outcomes;
   pairing.AuthenticateIncoming(kPrinter, [&](PinOutcome outcome) { outcomes.push_back(outcome); });

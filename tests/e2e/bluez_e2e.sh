@@ -9,6 +9,9 @@
 #   class;
 # - a device that begins a pairing makes the daemon ask our agent for a PIN: the program's PIN
 #   dialog names the device, and the PIN the user types there is the agent's answer;
+# - signals that another program on the bus forges and sends to kolvo-bluez alone (the daemon
+#   leaving, the adapter removed, a device paired) change nothing: COM99 stays, no link key is
+#   written, and the daemon's next PIN question still reaches the program;
 # - kolvo-bluez ends on SIGTERM with exit code 0 and removes COM99; when the system bus goes away it
 #   ends with 1, saying so, and removes COM99 too;
 # - screenshots of the pages go to SHOT_DIR.
@@ -106,6 +109,22 @@ ui click "${pin_dialog[@]}" "push button" OK
 ui gone "${pin_dialog[@]}"
 wait_for "mock answers | grep -qx 'RequestPinCode /org/bluez/hci0/dev_00_02_EE_51_C4_A1 pin 0815'" ||
   fail "the agent did not answer with the PIN typed: $(mock answers)"
+
+# Another program forges the bus's and the daemon's signals and sends them to kolvo-bluez alone.
+forge() { timeout "$(patience 30)" /usr/bin/python3 "$(dirname "$0")/forge_signal.py" "$bluez_pid" "$@"; }
+forge daemon-left
+forge adapter-removed /org/bluez/hci0
+forge paired /org/bluez/hci0/dev_00_10_DC_E9_6F_03
+mock ask-pin hci0 00:02:EE:51:C4:A1
+ui expect "${pin_dialog[@]}" text ".*" -- "Nokia 6310i|00-02-EE-51-C4-A1"
+ui type "${pin_dialog[@]}" "password text" PIN -- "4711"
+ui click "${pin_dialog[@]}" "push button" OK
+ui gone "${pin_dialog[@]}"
+wait_for "mock answers | grep -qx 'RequestPinCode /org/bluez/hci0/dev_00_02_EE_51_C4_A1 pin 4711'" ||
+  fail "after the forged signals the agent did not answer the daemon: $(mock answers)"
+[ -e "$root/devices/COM99" ] || fail "a forged removal of the adapter pulled the card out"
+! reg query 'HKLM\SYSTEM\CurrentControlSet\Services\Kolvo\Security\00-1B-DC-0F-4E-27\00-10-DC-E9-6F-03' \
+  /v LinkKey >/dev/null 2>&1 || fail "a forged pairing wrote a link key"
 
 stop_vornik
 
