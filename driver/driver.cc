@@ -114,6 +114,7 @@ void Driver::Handle(std::span<const std::uint8_t> message) {
       break;
     case C99OC_SEARCH_FINISHED:
       ++adapter.searches_finished;
+      stack_.SearchFinished();
       break;
     case C99OC_QUERY_UUID:
       context_.Send(UuidSupport(SupportsProfile(context_.settings(), payload.first<16>()),

@@ -31,6 +31,10 @@ void StackActivity::Force(bool busy) {
 
 void StackActivity::ReportState() { context_.Send(ActivityMessage(C99OC_STACK_STATE, Busy())); }
 
+void StackActivity::SearchFinished() {
+  if (!Busy()) context_.Send(ActivityMessage(C99OC_STACK_ACTIVITY, false));
+}
+
 void StackActivity::Reset() {
   operations_ = 0;
   forced_ = false;

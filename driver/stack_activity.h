@@ -18,6 +18,9 @@ class StackActivity {
   void Force(bool busy);
   // C99OC_STACK_STATE with the current state.
   void ReportState();
+  // The program finished a search and waits for the module to be idle before it searches again:
+  // reported at once when nothing keeps the stack busy, else by the End or Force that frees it.
+  void SearchFinished();
   void Reset();
 
   bool Busy() const { return forced_ || operations_ > 0; }

@@ -48,9 +48,10 @@ std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
   bridges->device_list.Connect(environment->Environment(), connections->Performance(),
                                form.Sender());
   environment->SetConnections(&bridges->device_list);
+  TEnvironment& tree = environment->Environment();
   parts->Add(std::move(environment));
   parts->Add(std::move(connections));
-  parts->Add(MakeSecurityParts(form));
+  parts->Add(MakeSecurityParts(form, &tree));
   parts->Add(std::move(bridges));
   return parts;
 }

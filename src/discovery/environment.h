@@ -12,6 +12,7 @@
 #include "discovery/device_connections.h"
 #include "discovery/device_info.h"
 #include "discovery/remote_ports.h"
+#include "discovery/unknown_services_filter.h"
 #include "platform/event_loop.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
@@ -67,7 +68,9 @@ struct EnvironmentServices {
 // User-interface thread only. No operation waits for messages, so none sees the list change
 // under its own iteration; commands that open dialogs or start queries look devices up again
 // afterwards.
-class TEnvironment final : public DeviceConnectionMarks, public ServicePortMarks {
+class TEnvironment final : public DeviceConnectionMarks,
+                           public ServicePortMarks,
+                           public UnknownServicesFilter {
  public:
   explicit TEnvironment(EnvironmentServices services);
   ~TEnvironment() override;
@@ -123,7 +126,7 @@ class TEnvironment final : public DeviceConnectionMarks, public ServicePortMarks
   TDeviceInfo* DeviceAt(int index) const;
   int DeviceCount() const { return static_cast<int>(devices_.size()); }
 
-  void SetShowUnknownServices(bool show);
+  void SetShowUnknownServices(bool show) override;
   bool ShowUnknownServices() const { return show_unknown_services_; }
   // 0: devices are never dropped.
   int NonFoundLimit = 1;

@@ -18,10 +18,7 @@ constexpr std::size_t kMaxStatusText = 299;
 TSearchCycle::TSearchCycle(SearchCycleServices services, TEnvironment& environment, TFSDP2& sdp,
                            DiscoveryDriver& driver)
     : services_(std::move(services)), environment_(environment), sdp_(sdp), driver_(driver) {
-  services_.pause_timer.on_timer = [this] {
-    services_.pause_timer.SetEnabled(false);
-    StartInquiry();
-  };
+  services_.pause_timer.on_timer = [this] { StartInquiry(); };
 }
 
 TSearchCycle::~TSearchCycle() {
@@ -60,6 +57,9 @@ void TSearchCycle::ResetSearchState() {
 void TSearchCycle::FreeSearchState() { services_.pause_timer.SetEnabled(false); }
 
 void TSearchCycle::StartInquiry() {
+  // Whatever started this inquiry, a pause still running would start another one in the middle
+  // of its name loop.
+  services_.pause_timer.SetEnabled(false);
   Status(Ansi("Suche nach Geräten ..."));
   inquiry_and_name_request_done_ = false;
   inquiry_result_count_ = 0;
@@ -67,10 +67,7 @@ void TSearchCycle::StartInquiry() {
   driver_.SendInquiry();
 }
 
-void TSearchCycle::SearchNow() {
-  services_.pause_timer.SetEnabled(false);
-  StartInquiry();
-}
+void TSearchCycle::SearchNow() { StartInquiry(); }
 
 void TSearchCycle::InquiryResult(std::span<const std::uint8_t> event) {
   if (event.size() < kInquiryEntriesOffset) return;

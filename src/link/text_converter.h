@@ -32,6 +32,8 @@ class TextConverter {
   // their high-bit bytes as "?".
   std::string UTF8_to_Str(std::string_view utf8, std::size_t limit) const;
 
+  bool IsWin95() const { return is_win95_; }
+
  private:
   bool is_win95_;
   UiServices& ui_;

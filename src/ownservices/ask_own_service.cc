@@ -72,9 +72,10 @@ TFAskOwnService::TFAskOwnService(std::function<std::vector<std::string>()> port_
 }
 
 void TFAskOwnService::OnTypeClick() {
-  if (description_follows_type_ && RGUUID.ItemIndex() >= 0) {
-    EDescription.SetText(kTypes[RGUUID.ItemIndex()].description);
-  }
+  if (!description_follows_type_ || RGUUID.ItemIndex() < 0) return;
+  EDescription.SetText(kTypes[RGUUID.ItemIndex()].description);
+  // Setting the proposal counts as a change of the text; only the user's own text may stop the
+  // description from following the type.
   description_follows_type_ = true;
 }
 

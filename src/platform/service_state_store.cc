@@ -34,6 +34,24 @@ constexpr std::array<StateWord, 4> kStateWords = {{
     {ServiceState::kRunning, "running"},
 }};
 
+// The services that come with the system, so every machine (a fresh root too) has them, in the
+// state each is in until someone changes it.
+struct SystemService {
+  std::string_view file_name;
+  ServiceState state;
+};
+
+constexpr std::array<SystemService, 1> kSystemServices = {{
+    {"spooler", ServiceState::kRunning},
+}};
+
+std::optional<ServiceState> SystemServiceState(const std::filesystem::path& file) {
+  for (const SystemService& service : kSystemServices) {
+    if (file.filename() == service.file_name) return service.state;
+  }
+  return std::nullopt;
+}
+
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {
@@ -75,7 +93,12 @@ std::uint32_t ServiceStateStore::Query(std::string_view name, ServiceState* stat
   const std::optional<std::filesystem::path> file = FileOf(name);
   if (!file) return kErrorInvalidParameter;
   std::ifstream in(*file);
-  if (!in) return kErrorServiceDoesNotExist;
+  if (!in) {
+    const std::optional<ServiceState> system = SystemServiceState(*file);
+    if (!system) return kErrorServiceDoesNotExist;
+    *state = *system;
+    return kErrorSuccess;
+  }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!text.empty() && text.back() == '\n') text.pop_back();
   const std::optional<ServiceState> parsed = ParseServiceStateWord(text);
@@ -88,28 +111,31 @@ std::uint32_t ServiceStateStore::Set(std::string_view name, ServiceState state) 
   const std::optional<std::filesystem::path> file = FileOf(name);
   if (!file) return kErrorInvalidParameter;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(*file, ec)) return kErrorServiceDoesNotExist;
+  if (!std::filesystem::is_regular_file(*file, ec) && !SystemServiceState(*file)) {
+    return kErrorServiceDoesNotExist;
+  }
   return Write(*file, state);
 }
 
 std::uint32_t ServiceStateStore::Install(std::string_view name, ServiceState state) const {
   const std::optional<std::filesystem::path> file = FileOf(name);
   if (!file) return kErrorInvalidParameter;
-  if (const std::error_code ec = CreatePrivateDirectories(folder_); ec) {
-    return WinErrorFromErrno(ec.value());
-  }
   return Write(*file, state);
 }
 
 std::uint32_t ServiceStateStore::Remove(std::string_view name) const {
   const std::optional<std::filesystem::path> file = FileOf(name);
   if (!file) return kErrorInvalidParameter;
+  if (SystemServiceState(*file)) return kErrorAccessDenied;
   if (::unlink(file->c_str()) == 0) return kErrorSuccess;
   return errno == ENOENT ? kErrorServiceDoesNotExist : WinErrorFromErrno(errno);
 }
 
 std::uint32_t ServiceStateStore::Write(const std::filesystem::path& file,
                                        ServiceState state) const {
+  if (const std::error_code ec = CreatePrivateDirectories(folder_); ec) {
+    return WinErrorFromErrno(ec.value());
+  }
   // The temporary name begins with '.', which no service name does.
   std::string temp = (folder_ / ("." + file.filename().native() + ".XXXXXX")).native();
   const UniqueFd fd(::mkstemp(temp.data()));

@@ -27,7 +27,9 @@ std::optional<ServiceState> ParseServiceStateWord(std::string_view word);
 // (service names compare without regard to case) and holding its state word. Every change
 // replaces the file in one step, so a reader in another process sees the old or the new state,
 // never a torn one. The programs that act as the services (the simulator for "Kolvo") and the
-// tests set the states; the program's service control is built on Query and Set.
+// tests set the states; the program's service control is built on Query and Set. The system's
+// own services ("Spooler") exist without a file, running until someone sets another state, and
+// cannot be removed (kErrorAccessDenied).
 //
 // Thread rules: any thread, any process; the object holds only the folder's path. Operations
 // return kErrorSuccess or a Windows error code: kErrorServiceDoesNotExist for a service that is

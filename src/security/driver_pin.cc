@@ -6,8 +6,10 @@ namespace vornik {
 
 std::optional<std::string> DriverPin(const TextConverter& converter, std::string_view pin) {
   pin = pin.substr(0, pin.find('\0'));
-  if (Cp1252ToUtf8(pin).size() > kDriverPinBytes) return std::nullopt;
-  // Within the limit the converter shows no box; on Windows 95 it masks what it cannot convert.
+  // Windows 95 converts nothing: its masked copy is what that system always sent, and never
+  // outgrows the field.
+  if (!converter.IsWin95() && Cp1252ToUtf8(pin).size() > kDriverPinBytes) return std::nullopt;
+  // Within the limit the converter shows no box.
   return converter.Str_to_UTF8(pin, kDriverPinBytes + 1);
 }
 

@@ -4,8 +4,8 @@
 
 namespace vornik {
 
-SecurityParts::SecurityParts(TForm1& form)
-    : settings_(form),
+SecurityParts::SecurityParts(TForm1& form, UnknownServicesFilter* unknown_services)
+    : settings_(form, unknown_services),
       paired_devices_(form),
       requests_({form.Ui(), form.Sender()}, form.Loop(), form.GetDesktop(), form,
                 [&form](const BD_ADDR& address) {
@@ -13,8 +13,9 @@ SecurityParts::SecurityParts(TForm1& form)
                   return form.Parts()->DeviceName(address);
                 }) {}
 
-std::unique_ptr<ShellParts> MakeSecurityParts(TForm1& form) {
-  return std::make_unique<SecurityParts>(form);
+std::unique_ptr<ShellParts> MakeSecurityParts(TForm1& form,
+                                              UnknownServicesFilter* unknown_services) {
+  return std::make_unique<SecurityParts>(form, unknown_services);
 }
 
 }  // namespace vornik

@@ -21,7 +21,8 @@ class TForm1;
 // User-interface thread only; the main window outlives the part.
 class SecurityParts final : public ShellParts {
  public:
-  explicit SecurityParts(TForm1& form);
+  // `unknown_services` (none: no device tree) outlives the part.
+  SecurityParts(TForm1& form, UnknownServicesFilter* unknown_services);
 
   SettingsPage& Settings() { return settings_; }
   PairedDevicesPage& PairedDevices() { return paired_devices_; }
@@ -45,6 +46,7 @@ class SecurityParts final : public ShellParts {
   RequestDialogs requests_;
 };
 
-std::unique_ptr<ShellParts> MakeSecurityParts(TForm1& form);
+std::unique_ptr<ShellParts> MakeSecurityParts(TForm1& form,
+                                              UnknownServicesFilter* unknown_services);
 
 }  // namespace vornik

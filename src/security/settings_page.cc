@@ -48,7 +48,8 @@ void PlaceSpin(Panel& parent, SpinEdit& spin, const Rect& bounds, int min, int m
 
 }  // namespace
 
-SettingsPage::SettingsPage(TForm1& form) : form_(form) {
+SettingsPage::SettingsPage(TForm1& form, UnknownServicesFilter* unknown_services)
+    : form_(form), unknown_services_(unknown_services) {
   BuildControls();
   SetTexts();
   ConnectEvents();
@@ -150,11 +151,17 @@ void SettingsPage::ConnectEvents() {
   for (SpinEdit* spin : {&SEDuration, &SEPause, &SENonFoundCount}) {
     spin->on_change = [this] { Changed(); };
   }
-  for (CheckBox* box : {&CBAutoSearchDevices, &CBAutoSDP, &CBHideUnknownServices,
-                        &CBAuthorization, &CBEncryption, &CBScanable, &CBPageable,
-                        &CBTryBeingMaster}) {
+  for (CheckBox* box : {&CBAutoSearchDevices, &CBAutoSDP, &CBAuthorization, &CBEncryption,
+                        &CBScanable, &CBPageable, &CBTryBeingMaster}) {
     box->on_click = [this] { Changed(); };
   }
+  // The tree follows the box at once, by the user and by loading alike.
+  CBHideUnknownServices.on_click = [this] {
+    if (unknown_services_ != nullptr) {
+      unknown_services_->SetShowUnknownServices(!CBHideUnknownServices.Checked());
+    }
+    Changed();
+  };
   CBAuthentication.on_click = [this] {
     if (loading_) return;
     FollowAuthentication(CBAuthentication, CBEncryption);
@@ -257,19 +264,19 @@ bool SettingsPage::ReadSecurity() {
 }
 
 bool SettingsPage::WriteSecurity() {
-  // The PIN is checked before anything is sent, so that the driver never gets half the change.
-  const std::optional<std::string> pin = DriverPin(form_.Converter(), EPIN.Text());
-  if (!pin) {
-    ShowPinTooLong(form_.Ui());
-    return false;
-  }
   std::uint32_t mode = 0;
   if (CBAuthentication.Checked()) mode |= kSecurityAuthentication;
   if (CBEncryption.Checked()) mode |= kSecurityEncryption;
   if (CBAuthorization.Checked()) mode |= kSecurityAuthorization;
   if (!CBScanable.Checked()) mode |= kSecurityNotDiscoverable;
   if (!CBPageable.Checked()) mode |= kSecurityNotConnectable;
-  return form_.Driver().SetSecurityMode(mode) && form_.Driver().SetPin(*pin);
+  if (!form_.Driver().SetSecurityMode(mode)) return false;
+  const std::optional<std::string> pin = DriverPin(form_.Converter(), EPIN.Text());
+  if (!pin) {
+    ShowPinTooLong(form_.Ui());
+    return false;
+  }
+  return form_.Driver().SetPin(*pin);
 }
 
 // Master role and device type ----------------------------------------------------------------
@@ -319,11 +326,6 @@ void SettingsPage::SendDeviceType() {
 // The buttons ----------------------------------------------------------------------------------
 
 void SettingsPage::Apply() {
-  // A PIN the driver cannot take stops the whole change: nothing is stored or sent.
-  if (!DriverPin(form_.Converter(), EPIN.Text())) {
-    ShowPinTooLong(form_.Ui());
-    return;
-  }
   SettingsStore store(form_.GetRegistry());
   store.Open();
   SaveSettings(store);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "discovery/unknown_services_filter.h"
 #include "shell/settings_store.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
@@ -28,8 +29,9 @@ class TForm1;
 // User-interface thread only; the main window outlives the page.
 class SettingsPage {
  public:
-  // Places the controls on the main window's TSSettings and its row of buttons.
-  explicit SettingsPage(TForm1& form);
+  // Places the controls on the main window's TSSettings and its row of buttons. `unknown_services`
+  // (none: no device tree) outlives the page.
+  SettingsPage(TForm1& form, UnknownServicesFilter* unknown_services);
 
   SettingsPage(const SettingsPage&) = delete;
   SettingsPage& operator=(const SettingsPage&) = delete;
@@ -78,7 +80,7 @@ class SettingsPage {
   // been shown and the rest skipped).
   bool ReadSecurity();
   // The page's security mode and PIN to the driver; false when a request failed or the PIN does
-  // not fit the driver (a box says which), and then nothing after it is sent.
+  // not fit the driver (a box says which). A failed mode request sends no PIN.
   bool WriteSecurity();
   // The controller can switch roles: the master-role wishes become changeable.
   void EnableMasterRole();
@@ -110,6 +112,7 @@ class SettingsPage {
   void ReloadAllParts();
 
   TForm1& form_;
+  UnknownServicesFilter* unknown_services_;
   bool dirty_ = false;
   bool pins_match_ = true;
   // Set while the program fills the page: its handlers then only show, they change nothing.

@@ -109,7 +109,7 @@ class SearchCycleTest : public ::testing::Test {
                .ui = ui_,
                .converter = converter_,
                .clock = clock_,
-               .main_window_visible = nullptr,
+               .main_window_visible = [] { return true; },
                .add_window = nullptr},
               driver_,
               &environment_};
@@ -372,6 +372,7 @@ TEST_F(SearchCycleTest, UserQueryWaitsForTheResultAndIsIgnoredDuringASearch) {
   Sent();
   cycle_.QueryServicesByUser(device);
   EXPECT_EQ(Sent(), (std::vector<std::string>{"sdp 1", "finished"}));
+  EXPECT_TRUE(sdp_.Visible());
   EXPECT_EQ(device.services.size(), 1u);
   EXPECT_EQ(status_.back(), "Bereit");
   EXPECT_TRUE(std::find(status_.begin(), status_.end(),
@@ -426,10 +427,16 @@ TEST_F(SearchCycleTest, ReopenedChannelStartsAFreshSearch) {
   cycle_.ResetSearchState();
   EXPECT_TRUE(cycle_.FirstInquiryPending());
   EXPECT_TRUE(cycle_.InquiryAndNameRequestDone());
-  pause_timer_.SetEnabled(false);
   Sent();
   cycle_.SetStackActivity(false);
   EXPECT_EQ(Sent(), std::vector<std::string>{"inquiry"});
+  // The pause that the reset started must not break into the name loop with a second inquiry.
+  EXPECT_FALSE(pause_timer_.Enabled());
+  cycle_.InquiryResult(InquiryResultEvent({vornik::Found(1)}));
+  cycle_.InquiryComplete(0);
+  loop_.AdvanceBy(Milliseconds(300000));
+  EXPECT_EQ(Sent(), std::vector<std::string>{"name 1 1 2"});
+  EXPECT_FALSE(cycle_.InquiryAndNameRequestDone());
 }
 
 }  // namespace

@@ -474,5 +474,25 @@ TEST_F(FakeRadioDriverTest, TheConnectionTestReportsWhatTheRadioTells) {
   EXPECT_THAT(Taken(), ElementsAre(Hex("03 F8 00 06 06 05 04 03 02 01"), Hex("03 EE 00 01 00")));
 }
 
+// The program waits for a stack-activity report before it lets the user search again.
+TEST_F(FakeRadioDriverTest, AFinishedSearchIsAnsweredWithTheIdleStackOnceNothingKeepsItBusy) {
+  const Bytes search_finished = Hex("00 0B 00 00");
+  driver.FromProgram(search_finished);
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 EE 00 01 00")));
+
+  // A connection test holds the stack: its end reports the idle stack, the search nothing.
+  driver.FromProgram(Hex("00 0C 00 11 00 03 03 06 05 04 03 02 01 00 00 00 00 00 00 00 00"));
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 EE 00 01 01")));
+  driver.FromProgram(search_finished);
+  EXPECT_THAT(Taken(), IsEmpty());
+  radio.channel_listener->ChannelOpened(7, kLink);
+  EXPECT_THAT(Taken(), ElementsAre(Hex("03 F8 00 06 06 05 04 03 02 01"), Hex("03 EE 00 01 00")));
+
+  driver.ForceStack(true);
+  Taken();
+  driver.FromProgram(search_finished);
+  EXPECT_THAT(Taken(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace vornik::driver::testing

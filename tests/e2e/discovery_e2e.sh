@@ -3,6 +3,7 @@
 # a screen reader drives it (through AT-SPI, see ui.py):
 # - after one search cycle the tree shows every device in range with its name and the picture of
 #   its class, and its services after the automatic service query;
+# - once a cycle has ended, "Geräte suchen" lets the user search again;
 # - a device that leaves the scenario ages out;
 # - the names are stored in the driver's security key;
 # - the device and service details and the service query's failure show in their dialogs, opened
@@ -101,6 +102,9 @@ for pair in "00-10-DC-E9-6F-03=Notebook Anna" "00-02-EE-51-C4-A1=Nokia 6310i" \
   reg query "$security\\${pair%%=*}" /v DeviceName | grep -q "REG_SZ *${pair#*=}\$" ||
     fail "the name of ${pair%%=*} is not stored"
 done
+
+# Once a cycle has ended the driver reports its stack idle, and the user may search by hand.
+ui --timeout 40 click frame Vornik "push button" "&?Geräte suchen"
 
 # The device that left is dropped by the next search; the others stay.
 ctl leave 00-40-8C-55-B1-2E >/dev/null || fail "Kurzbesuch could not leave"

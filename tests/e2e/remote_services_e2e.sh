@@ -94,10 +94,6 @@ Windows Registry Editor Version 5.00
 REG
 
 reg import "$work/record.reg" >/dev/null || fail "the record could not be imported"
-# The print spooler that an uninstall and a connection test stop and start again.
-mkdir -p "$root/run/services"
-echo running >"$root/run/services/spooler"
-
 # The adapter's clock runs ten times as fast, so that its 30 s PIN time-out takes 3 s.
 start_sim --time-scale 10
 wait_for "[ -e '$root/devices/COM5' ]" || fail "kolvo-sim did not offer the recorded COM5"

@@ -145,7 +145,7 @@ TEST_F(NtServiceControlTest, StartByNameStartsOrAcceptsARunningServiceWithoutBox
 }
 
 TEST_F(NtServiceControlTest, StartByNameSaysWhyItFailed) {
-  EXPECT_FALSE(control_.StartServiceByName("Spooler", context_));
+  EXPECT_FALSE(control_.StartServiceByName("Kolvo", context_));
   DamageSpooler();
   EXPECT_FALSE(control_.StartServiceByName("Spooler", context_));
   const std::vector<MessageBoxSpec> expected = {

@@ -137,6 +137,15 @@ TEST_F(OsSpecificTest, NtDriverAndSpoolerServices) {
   EXPECT_TRUE(ui_.boxes.empty());
 }
 
+TEST_F(OsSpecificTest, NtStartsTheSystemsSpoolerOnAFreshRootWithoutABox) {
+  OsSpecific& layer = Layer(kNt5);
+  EXPECT_TRUE(layer.StartServiceByName("Spooler"));
+  EXPECT_TRUE(layer.StopSpooler());
+  EXPECT_TRUE(layer.StartServiceByName("Spooler"));
+  EXPECT_EQ(StateOf("Spooler"), ServiceState::kRunning);
+  EXPECT_TRUE(ui_.boxes.empty());
+}
+
 // Only the spooler's stop waits for the stopped state. The services take 120 ms to stop, so a
 // stop that does not wait returns while its service is still stop-pending.
 TEST_F(OsSpecificTest, OnlyTheSpoolerStopWaitsForTheStoppedState) {

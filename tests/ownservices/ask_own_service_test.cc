@@ -36,8 +36,11 @@ TEST_F(AskOwnServiceTest, TypeChoosesTheDescriptionUntilTheUserTypesOne) {
   dialog_.RGUUID.SelectByUser(1);
   EXPECT_EQ(dialog_.EDescription.Text(), "LAN Access Using PPP");
   dialog_.EDescription.SetTextByUser("Mein Modem");
-  dialog_.RGUUID.SelectByUser(0);
-  EXPECT_EQ(dialog_.EDescription.Text(), "Mein Modem");
+  for (int type : {0, 1, 0}) {
+    dialog_.RGUUID.SelectByUser(type);
+    EXPECT_EQ(dialog_.EDescription.Text(), "Mein Modem") << "type " << type;
+  }
+  EXPECT_FALSE(dialog_.DescriptionFollowsType());
 }
 
 TEST_F(AskOwnServiceTest, DescriptionTakesAtMostFiftyCharacters) {

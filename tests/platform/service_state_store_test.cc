@@ -32,11 +32,23 @@ TEST_F(ServiceStateStoreTest, EveryStateIsKeptAndSeenByAnotherStore) {
 
 TEST_F(ServiceStateStoreTest, ServiceNeverInstalledDoesNotExist) {
   ServiceState state = ServiceState::kRunning;
-  EXPECT_FALSE(store_.Exists("Spooler"));
-  EXPECT_EQ(store_.Query("Spooler", &state), kErrorServiceDoesNotExist);
-  EXPECT_EQ(store_.Set("Spooler", ServiceState::kRunning), kErrorServiceDoesNotExist);
-  EXPECT_EQ(store_.Remove("Spooler"), kErrorServiceDoesNotExist);
-  EXPECT_FALSE(store_.Exists("Spooler")) << "Set must not install it";
+  EXPECT_FALSE(store_.Exists("Kolvo"));
+  EXPECT_EQ(store_.Query("Kolvo", &state), kErrorServiceDoesNotExist);
+  EXPECT_EQ(store_.Set("Kolvo", ServiceState::kRunning), kErrorServiceDoesNotExist);
+  EXPECT_EQ(store_.Remove("Kolvo"), kErrorServiceDoesNotExist);
+  EXPECT_FALSE(store_.Exists("Kolvo")) << "Set must not install it";
+}
+
+TEST_F(ServiceStateStoreTest, TheSystemsSpoolerRunsOnAFreshRootUntilSomeoneStopsIt) {
+  ServiceState state{};
+  ASSERT_EQ(store_.Query("Spooler", &state), kErrorSuccess);
+  EXPECT_EQ(state, ServiceState::kRunning);
+  EXPECT_EQ(store_.Set("spooler", ServiceState::kStopped), kErrorSuccess);
+  ASSERT_EQ(ServiceStateStore(root_.path()).Query("Spooler", &state), kErrorSuccess);
+  EXPECT_EQ(state, ServiceState::kStopped);
+  // It belongs to the system: nobody removes it.
+  EXPECT_EQ(store_.Remove("Spooler"), kErrorAccessDenied);
+  EXPECT_TRUE(store_.Exists("Spooler"));
 }
 
 TEST_F(ServiceStateStoreTest, InstallSetsTheStateAndRemoveEndsTheService) {

@@ -83,7 +83,7 @@ RemoteServicesPage& PortsTest::Page() {
         .device_names = names_,
         .applications = applications_,
         .tree = tree_,
-        .own_services = nullptr,
+        .own_services = own_services_,
         .special_funcs = special_funcs_,
         .is_9x = false,
         .role_switch_capable = [this] { return role_switch_capable_; },

@@ -116,6 +116,8 @@ class PortsTest : public OsLayerTest {
   FakeDeviceNames names_;
   RecordingApplications applications_;
   FakeDeviceTree tree_;
+  // None unless a test lists own services before the page is made.
+  OwnServiceTable* own_services_ = nullptr;
   TSpecialFuncs special_funcs_;
   bool hcrp_supported_ = true;
   bool role_switch_capable_ = true;

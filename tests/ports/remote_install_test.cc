@@ -1,6 +1,7 @@
 // Installing a remote service from the device tree, and uninstalling it there.
 #include <gtest/gtest.h>
 
+#include "ownservices/own_services.h"
 #include "platform/codepage.h"
 #include "ports/ask_remote_service.h"
 #include "ports_fixture.h"
@@ -94,6 +95,27 @@ TEST_F(RemoteInstallTest, ASerialPortServiceBecomesComFiveWithItsRowTreeMarkAppl
   EXPECT_EQ(driver_end_.codes(), (std::vector<std::uint32_t>{RENUMERATE_PORTS, INFORM_OF_END}));
   EXPECT_EQ(tree_.repaints, 1);
   EXPECT_TRUE(ui_.boxes.empty());
+}
+
+TEST_F(RemoteInstallTest, InstallingOnTheOwnServicesPortRemovesItsRow) {
+  StringGrid own_grid{"SGOwnServices"};
+  Button own_uninstall{"BDeinstall"};
+  TOwnServices own(own_grid, own_uninstall, 1024, applications_);
+  for (const char* port : {"COM5", "COM6"}) {
+    TvCOMInfo record;
+    record.UUID = UuidFrom16(0x1101);
+    record.LocalService = true;
+    record.ServiceName = "Modem";
+    record.PORTNAME = port;
+    own.AddOwnService(record);
+  }
+  own_services_ = &own;
+  ChoosePort("COM5");
+  Page().Install().InstallFromTree(serial_);
+  EXPECT_EQ(Rows(), std::vector<std::string>{"COM5|Serial Port|Nokia 6310"});
+  EXPECT_EQ(own.RowCount(), 2);
+  EXPECT_EQ(own.FindRowOfPort("COM5"), -1);
+  EXPECT_EQ(own.FindRowOfPort("COM6"), 1);
 }
 
 TEST_F(RemoteInstallTest, TheDialogOffersFreeComPortsAndKeepsTheSecurityChoice) {

@@ -25,10 +25,11 @@ Bytes AddressEvent() {
 
 class PairedDevicesPageTest : public SecurityTest {
  protected:
-  // A remote key below the adapter's, with a link key and/or a name.
-  void StoreRemote(std::string_view remote, bool link_key, std::string_view name = {}) {
+  // A remote key below the adapter's (or `local`'s), with a link key and/or a name.
+  void StoreRemote(std::string_view remote, bool link_key, std::string_view name = {},
+                   std::string_view local = kLocalText) {
     RegKey key;
-    const std::string path = std::string(kNtSecurityKey) + "\\" + std::string(kLocalText) + "\\" +
+    const std::string path = std::string(kNtSecurityKey) + "\\" + std::string(local) + "\\" +
                              std::string(remote);
     ASSERT_EQ(key.Create(registry, RegRoot::HKEY_LOCAL_MACHINE, path), kErrorSuccess);
     if (link_key) {
@@ -102,10 +103,12 @@ TEST_F(PairedDevicesPageTest, AKeyNotNamedByAnAddressIsNoPairing) {
 }
 
 TEST_F(PairedDevicesPageTest, StartUpListsThePairingsOfTheAdapterKnownThen) {
+  // The adapter's address is not known yet at the end of the start-up: it is still all zero.
   StoreRemote("00-0A-3A-12-34-56", true, "Telefon");
+  StoreRemote("0F-00-00-00-00-01", true, "Drucker", "00-00-00-00-00-00");
   Start();
-  EXPECT_EQ(Rows(), (Rows_t{{"Name", "Bluetooth Adresse"}, {"", ""}}))
-      << "the address of the adapter is not known yet at the end of the start-up";
+  EXPECT_EQ(Rows(), (Rows_t{{"Name", "Bluetooth Adresse"}, {"Drucker", "0F-00-00-00-00-01"}}));
+  EXPECT_TRUE(Page().BDelete.Enabled());
 }
 
 TEST_F(PairedDevicesPageTest, DeletingAsksThenRemovesOnlyTheLinkKey) {

@@ -36,7 +36,7 @@ class SecurityTest : public ::testing::Test, public ShellFixture {
       auto recorded = std::make_unique<RecordingParts>(log);
       recording = recorded.get();
       parts->Add(std::move(recorded));
-      auto own = std::make_unique<SecurityParts>(form);
+      auto own = std::make_unique<SecurityParts>(form, unknown_services);
       security = own.get();
       parts->Add(std::move(own));
       return parts;
@@ -75,6 +75,8 @@ class SecurityTest : public ::testing::Test, public ShellFixture {
   }
 
   FakeAdapter adapter{root.path()};
+  // The device tree that the settings page filters; set before Start.
+  UnknownServicesFilter* unknown_services = nullptr;
   std::unique_ptr<TForm1> form;
   SecurityParts* security = nullptr;
 };

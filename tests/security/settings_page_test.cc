@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/discovery_fakes.h"
 #include "link/hex_bytes.h"
 #include "osspecific/driver_registry_keys.h"
 #include "platform/codepage.h"
@@ -269,6 +270,36 @@ TEST_F(SettingsPageTest, ApplyWithoutAutomaticSearchStopsThePause) {
   EXPECT_EQ(Stored("Settings", "NoBBActivity"), "1");
 }
 
+TEST_F(SettingsPageTest, HidingUnknownServicesChangesTheTreeAtOnceAndCancelRestoresIt) {
+  PageControl pages;
+  TEnvironment environment(PlainEnvironment(loop, ui, pages));
+  unknown_services = &environment;
+  environment.AddOrUpdateDevice(Found(1));
+  Uuid vendor = UuidFrom16(0x1101);
+  vendor[8] = 0x11;
+  std::vector<std::unique_ptr<TService>> list;
+  list.push_back(Service("Vendor", vendor));
+  list.push_back(Service("Serial", UuidFrom16(0x1101)));
+  environment.SetDeviceServices(Address(1), ServiceList(std::move(list)));
+  const auto shown = [&] {
+    std::vector<std::string> texts;
+    for (const auto& node : environment.FindDevice(Address(1))->node->Children()) {
+      texts.push_back(node->Text());
+    }
+    return texts;
+  };
+  Start();
+  ASSERT_TRUE(Page().CBHideUnknownServices.Checked());
+  EXPECT_EQ(shown(), std::vector<std::string>{"Serial"});
+
+  Page().CBHideUnknownServices.Toggle();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Vendor", "Serial"}));
+  EXPECT_EQ(Stored("Settings", "HideUnknownServices"), "<missing>");
+  ExpectDirty();
+  Page().BCancel.Click();
+  EXPECT_EQ(shown(), std::vector<std::string>{"Serial"});
+}
+
 struct PinFieldCase {
   const char* name;
   const char* typed;  // UTF-8, typed as ANSI
@@ -295,19 +326,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    "C3 A4 C3 9F 31 00 00 00 00 00 00 00 00 00 00 00 00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SettingsPageTest, APinTooLongForTheDriverStopsTheWholeApply) {
+TEST_F(SettingsPageTest, APinTooLongForTheDriverIsRefusedAndTheRestApplied) {
   DriverHas(0, "1234");
   Start();
   const std::string too_long = Ansi("ääääääääää");  // ten characters, twenty bytes of UTF-8
   Page().EPIN.SetTextByUser(too_long);
   Page().EPIN2.SetTextByUser(too_long);
   Page().SEDuration.SetValueByUser(12);
+  Page().CBScanable.Toggle();
   Page().BApply.Click();
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].caption, "PIN zu lang");
-  EXPECT_THAT(RequestInputs(DIOC_KOLVO_SET_SECURITY_MODE), IsEmpty());
+  EXPECT_EQ(Stored("Settings\\Inquiry", "Duration"), "12");
+  EXPECT_THAT(RequestInputs(DIOC_KOLVO_SET_SECURITY_MODE),
+              ElementsAre(Le32(kSecurityNotDiscoverable)));
   EXPECT_THAT(RequestInputs(DIOC_KOLVO_SET_PIN), IsEmpty());
-  EXPECT_EQ(Stored("Settings\\Inquiry", "Duration"), "<missing>");
+  // The refused PIN waits to be mended or cancelled.
   ExpectDirty();
 }
 

@@ -26,7 +26,7 @@ TEST_F(DriverC99Test, AnswersTheStartUpRequests) {
   EXPECT_THAT(Send("00 13 00 10 00 00 11 25 00 00 10 00 80 00 00 80 5F 9B 34 FB"),
               ElementsAre(Hex("03 FF 00 11 01 00 00 11 25 00 00 10 00 80 00 00 80 5F 9B 34 FB")));
   EXPECT_THAT(Send("00 15 00 00"), ElementsAre(Hex("03 F6 00 01 00")));
-  EXPECT_THAT(Send("00 0B 00 00"), IsEmpty());
+  EXPECT_THAT(Send("00 0B 00 00"), ElementsAre(Hex("03 EE 00 01 00")));
 }
 
 TEST_F(DriverC99Test, LocalNameIsReadPaddedAndChangedThroughHci) {
@@ -185,7 +185,7 @@ TEST_F(DriverC99Test, MessagesSplitAtEveryByteGetTheSameAnswers) {
   output.to_program.clear();
   for (std::uint8_t byte : stream) driver->FromProgram(std::span(&byte, 1));
   EXPECT_THAT(output.to_program, ElementsAre(Hex("03 ED 00 0C 0E 0A 01 09 10 00 21 7B A3 60 10 00"),
-                                             Hex("03 F6 00 01 00")));
+                                             Hex("03 F6 00 01 00"), Hex("03 EE 00 01 00")));
 }
 
 TEST_F(DriverC99Test, ARefusedHeaderSplitOverTwoReadsIsShownWhole) {
