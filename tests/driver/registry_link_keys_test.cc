@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
+#include "platform/hive_holder.h"
 #include "platform/temp_root.h"
 
 namespace vornik::driver {
@@ -35,11 +34,15 @@ TEST_F(RegistryLinkKeysTest, TellsAKeyStoredFromOneNeverStoredOrDeleted) {
 
 TEST_F(RegistryLinkKeysTest, ARegistryThatCannotBeReadKnowsOfNoDeletion) {
   keys_.StoreLinkKey(kPhone, LinkKey{1, 2, 3}, "Handy");
-  std::ofstream(root_.path() / "registry" / "HKLM.db", std::ios::trunc) << std::string(4096, 'x');
-  Registry damaged(root_.path(), RegText::kUtf8);
-  RegistryLinkKeys keys(damaged, true, kLocal);
+  // Another process holds the hive past the driver's brief wait.
+  HiveHolder holder(root_.path() / "registry" / "HKLM.db");
+  ASSERT_TRUE(holder.Exec("BEGIN EXCLUSIVE"));
+  Registry busy(root_.path(), RegText::kUtf8, RegWait::kBrief);
+  RegistryLinkKeys keys(busy, true, kLocal);
   EXPECT_EQ(keys.LinkKeyPresence(kPhone), KeyPresence::kUnknown);
   EXPECT_EQ(keys.LinkKeyPresence(kPrinter), KeyPresence::kUnknown);
+  ASSERT_TRUE(holder.Exec("COMMIT"));
+  EXPECT_EQ(keys.LinkKeyPresence(kPhone), KeyPresence::kPresent);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hive_holder.h"
 #include "platform/registry.h"
 #include "platform/temp_root.h"
 
@@ -34,22 +34,6 @@ std::string Contents(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// Another process's connection to a hive file, holding what the test tells it to.
-class HiveHolder {
- public:
-  explicit HiveHolder(const std::filesystem::path& file) {
-    sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-  }
-  ~HiveHolder() { sqlite3_close_v2(db_); }
-  HiveHolder(const HiveHolder&) = delete;
-  HiveHolder& operator=(const HiveHolder&) = delete;
-
-  bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 class RegistryFaultTest : public ::testing::Test {
  protected:
