@@ -77,13 +77,14 @@ ui click "${pin_dialog[@]}" "push button" OK
 ui gone "${pin_dialog[@]}"
 expect_sim "PIN for $headset: paired"
 
-# The settings page takes PINs put in that way: "Übernehmen" comes on and the driver gets it.
+# The settings page takes PINs put in that way: "Übernehmen" comes on and the driver gets a PIN
+# of its length (its status shows no more of a PIN).
 ui click frame Vornik "page tab" Einstellungen
 ui no-state frame Vornik "push button" "Übernehmen" -- enabled
 ui put frame Vornik "password text" PIN -- "4711ä"
 ui put frame Vornik "password text" "PIN wiederholen" -- "4711ä"
 ui click frame Vornik "push button" "Übernehmen"
-expect_sim 'PIN: "4711ä"'
+expect_sim 'PIN: hidden, 6 bytes'
 
 # A message box is open (the question before ending): the PIN dialog of a request that comes
 # meanwhile takes the user's keys, and the box its answer afterwards.
