@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/bounded_mutex.h"
 #include "platform/win_error.h"
 
 namespace vornik {
@@ -137,7 +137,7 @@ class Registry {
 
   const RegText text_;
   const RegWait wait_;
-  std::timed_mutex mutex_;
+  BoundedMutex mutex_;
   std::function<void(const std::filesystem::path&)> set_aside_notice_;
   std::unique_ptr<Hive> local_machine_;
   std::unique_ptr<Hive> current_user_;
