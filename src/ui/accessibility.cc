@@ -1,6 +1,7 @@
 #include "ui/accessibility.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <optional>
 
@@ -83,6 +84,17 @@ std::string KindName(const Control& control) {
   return {};
 }
 
+// A caption as it is spoken: the '&' that marks a shortcut letter is not read, "&&" is one '&'.
+std::string Spoken(const std::string& caption) {
+  std::string spoken;
+  spoken.reserve(caption.size());
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    spoken += caption[i];
+  }
+  return spoken;
+}
+
 // The caption of the nearest page, group or window around `control`.
 std::string PlaceName(const Control& control) {
   for (const Container* parent = control.Parent(); parent != nullptr; parent = parent->Parent()) {
@@ -90,7 +102,7 @@ std::string PlaceName(const Control& control) {
     const bool named_place = dynamic_cast<const TabSheet*>(parent) != nullptr ||
                              (panel != nullptr && panel->Style() == PanelStyle::kGroupBox) ||
                              parent->Parent() == nullptr;
-    if (named_place && !parent->Caption().empty()) return parent->Caption();
+    if (named_place && !parent->Caption().empty()) return Spoken(parent->Caption());
   }
   return {};
 }
@@ -103,8 +115,8 @@ std::string AccessibleName(const Control& control) {
   if (const auto* status = dynamic_cast<const StatusBar*>(&control); status != nullptr && !status->SimpleText().empty()) {
     return status->SimpleText();
   }
-  if (!control.Caption().empty()) return control.Caption();
-  if (const Label* label = LabelBeside(control)) return label->Caption();
+  if (!control.Caption().empty()) return Spoken(control.Caption());
+  if (const Label* label = LabelBeside(control)) return Spoken(label->Caption());
   std::string kind = KindName(control);
   if (kind.empty()) return {};
   const std::string place = PlaceName(control);

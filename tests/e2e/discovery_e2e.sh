@@ -104,7 +104,7 @@ for pair in "00-10-DC-E9-6F-03=Notebook Anna" "00-02-EE-51-C4-A1=Nokia 6310i" \
 done
 
 # Once a cycle has ended the driver reports its stack idle, and the user may search by hand.
-ui --timeout 40 click frame Vornik "push button" "&?Geräte suchen"
+ui --timeout 40 click frame Vornik "push button" "Geräte suchen"
 
 # The device that left is dropped by the next search; the others stay.
 ctl leave 00-40-8C-55-B1-2E >/dev/null || fail "Kurzbesuch could not leave"

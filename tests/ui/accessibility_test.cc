@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -63,6 +64,21 @@ TEST_F(AccessibleNameTest, CaptionedControlsKeepTheirCaption) {
   EXPECT_EQ(AccessibleName(apply), Ansi("Übernehmen"));
   EXPECT_EQ(AccessibleName(name_label), "lokaler Name:");
   EXPECT_EQ(AccessibleName(page), "Info");
+}
+
+// The shortcut marker is drawn as an underline; a screen reader must not read it out.
+TEST_F(AccessibleNameTest, ShortcutMarkersAreNotSpoken) {
+  const std::pair<std::string, std::string> cases[] = {
+      {Ansi("&Geräte suchen"), Ansi("Geräte suchen")},
+      {"Drucken && Faxen", "Drucken & Faxen"},
+      {"Ende &", "Ende &"},
+  };
+  for (const auto& [caption, spoken] : cases) {
+    apply.SetCaption(caption);
+    EXPECT_EQ(AccessibleName(apply), spoken) << caption;
+  }
+  name_label.SetCaption("&lokaler Name:");
+  EXPECT_EQ(AccessibleName(name), "lokaler Name:");
 }
 
 TEST_F(AccessibleNameTest, UnlabelledControlsAreNamedInGermanAfterWhatTheyAreAndWhereTheySit) {
