@@ -8,11 +8,11 @@
 namespace vornik::bluez {
 
 BluezRadio::BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp,
-                       ProfileClient& profiles)
+                       ProfileClient& profiles, ProfileChannels::Dialer dial)
     : clock_(clock),
       adapter_(adapter),
       sdp_(sdp),
-      channels_(clock, profiles, [this](const driver::BD_ADDR& address) { Pair(address); }) {
+      channels_(clock, profiles, [this](const driver::BD_ADDR& address) { Pair(address); }, std::move(dial)) {
   local_.revision = kBluezRevision;
   adapter_.SetObserver(*this);
 }

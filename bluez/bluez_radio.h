@@ -41,9 +41,9 @@ class BluezRadio final : public driver::Radio,
                          private SdpTransportListener,
                          private AgentQuestions {
  public:
-  // Everything passed in outlives the radio.
+  // Everything passed in outlives the radio; `dial` makes the channels' sockets of our own.
   BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp,
-             ProfileClient& profiles);
+             ProfileClient& profiles, ProfileChannels::Dialer dial = DialChannel);
   ~BluezRadio() override;
 
   // Where our agent hands the daemon's questions.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <variant>
 
 #include "driver/radio_forms.h"
@@ -9,6 +10,8 @@ namespace vornik::bluez {
 
 // The PSM of every device's SDP server.
 inline constexpr unsigned short kSdpPsm = 1;
+// The largest packet an L2CAP channel takes unless the device asks for another (the default MTU).
+inline constexpr std::size_t kL2capDefaultMtu = 672;
 
 // Starts a non-blocking connection of an L2CAP sequential-packet socket to `psm` of `address`
 // (BR/EDR): the descriptor, writable once the connection stands or failed, or the errno of a

@@ -30,8 +30,8 @@ driver::Uuid ServiceOf(const driver::ChannelTarget& target) {
 
 }  // namespace
 
-ProfileChannels::ProfileChannels(driver::VirtualClock& clock, ProfileClient& profiles, Pairing pair)
-    : clock_(clock), profiles_(profiles), pair_(std::move(pair)), later_(clock) {
+ProfileChannels::ProfileChannels(driver::VirtualClock& clock, ProfileClient& profiles, Pairing pair, Dialer dial)
+    : clock_(clock), profiles_(profiles), pair_(std::move(pair)), dial_(std::move(dial)), later_(clock) {
   profiles_.SetObserver(*this);
 }
 
@@ -40,7 +40,7 @@ ProfileChannels::~ProfileChannels() {
   for (const OfferedProfile& offered : offered_) profiles_.Unregister(offered.profile);
 }
 
-driver::ChannelId ProfileChannels::Open(const driver::ChannelRequest& request) {
+driver::ChannelId ProfileChannels::Open(const driver::ChannelRequest& request, Route /*route*/) {
   const driver::ChannelId id = next_id_++;
   Channel& channel = channels_[id];
   channel.address = request.address;

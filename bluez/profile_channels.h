@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bluez/channel_dialer.h"
 #include "bluez/later_tasks.h"
 #include "bluez/profile_client.h"
 #include "bluez/socket_channel.h"
@@ -36,16 +37,21 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   using Pairing = std::function<void(const driver::BD_ADDR& address)>;
   // Lets the daemon go on with a connection it asked about, or refuses it.
   using Verdict = std::function<void(bool allowed)>;
+  using Dialer = ChannelDialer;
+  // How an outgoing RFCOMM channel is made: through our client profile, with which the daemon
+  // connects to the first record of the service's UUID it finds on the device, or with a socket of
+  // our own to the channel the record names. Other L2CAP channels always take a socket of our own.
+  enum class Route { kProfile, kOwnSocket };
 
-  // `clock` and `profiles` outlive the channels.
-  ProfileChannels(driver::VirtualClock& clock, ProfileClient& profiles, Pairing pair);
+  // `clock` and `profiles` outlive the channels; `dial` makes the sockets of our own.
+  ProfileChannels(driver::VirtualClock& clock, ProfileClient& profiles, Pairing pair, Dialer dial = DialChannel);
   ~ProfileChannels();
   ProfileChannels(const ProfileChannels&) = delete;
   ProfileChannels& operator=(const ProfileChannels&) = delete;
 
   // The Radio's channel calls.
   void Attach(driver::ChannelListener& listener) { listener_ = &listener; }
-  driver::ChannelId Open(const driver::ChannelRequest& request);
+  driver::ChannelId Open(const driver::ChannelRequest& request, Route route = Route::kProfile);
   void Accept(driver::ChannelId id);
   void Close(driver::ChannelId id);
   void Send(driver::ChannelId id, std::span<const std::uint8_t> bytes);
@@ -114,6 +120,7 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   driver::VirtualClock& clock_;
   ProfileClient& profiles_;
   Pairing pair_;
+  Dialer dial_;
   LaterTasks later_;
   driver::ChannelListener* listener_ = nullptr;
   driver::ChannelId next_id_ = 1;
