@@ -28,7 +28,9 @@ namespace vornik::bluez {
 //   and the connection the daemon then hands over is the channel the driver let in;
 // - the sockets are run by the driver's poll() loop (PollSource); what the remote side closes
 //   ends as closed, a broken link, a device that vanished or a daemon that left as link lost.
-// L2CAP channels other than RFCOMM have no profile to go through and end as refused.
+// - L2CAP channels other than RFCOMM, and RFCOMM channels the radio wants on the record's own
+//   channel, are sockets of our own (Dialer); the kernel authenticates their link when asked, the
+//   daemon asking our agent for the PIN.
 // Listeners hear from the loop, the bus or the core's timers, never from inside a call.
 // Single-threaded: the core's thread also runs the bus and the loop.
 class ProfileChannels final : public driver::PollSource, private ProfileObserver {
@@ -81,6 +83,7 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   enum class Stage {
     kPairing,      // waiting for the link to be authenticated
     kConnecting,   // ConnectProfile asked, no socket yet
+    kDialing,      // our own socket is connecting
     kIncoming,     // a remote device's connection, not let in yet
     kAuthorizing,  // the daemon asks whether a remote device may connect; the driver decides
     kAuthorized,   // let in, waiting for the daemon to hand the connection over
@@ -89,6 +92,7 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   struct Channel {
     driver::BD_ADDR address{};
     driver::Uuid uuid{};
+    bool l2cap = false;  // an L2CAP channel of its own, not RFCOMM
     ProfileId profile = 0;
     Stage stage = Stage::kConnecting;
     std::unique_ptr<SocketChannel> socket;
@@ -105,6 +109,10 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   void DaemonLeft() override;
 
   void Connect(driver::ChannelId id);
+  // Starts our own socket's connection to the request's channel.
+  void Dial(driver::ChannelId id, const driver::ChannelRequest& request);
+  // Our own socket of channel `id` finished connecting.
+  void Dialed(driver::ChannelId id);
   void Connected(driver::ChannelId id, ConnectOutcome outcome);
   // Forgets the channel, then tells the listener how it ended.
   void End(driver::ChannelId id, driver::ChannelEnd how, std::uint16_t status);

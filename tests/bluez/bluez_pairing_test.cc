@@ -160,7 +160,7 @@ TEST_F(BluezPairingTest, APairingRemovedWithAnotherToolLeavesWhereTheProgramRead
   // As "bluetoothctl remove 00:0A:3A:12:34:56" does it.
   daemon_.RemoveDevice("/org/bluez/hci0", phone_);
   ASSERT_TRUE(RunUntil([&] { return !adapter_->Device(kPhone).has_value(); }));
-  clock_.AdvanceTo(clock_.now() + 2 * kPairingLookMs);
+  for (int look = 0; look < 2; ++look) clock_.AdvanceTo(clock_.now() + kPairingLookMs);
   EXPECT_EQ(keys.LinkKeyPresence(kPhone), driver::KeyPresence::kAbsent);
   RegKey pairing;
   ASSERT_EQ(pairing.Open(registry, RegRoot::HKEY_LOCAL_MACHINE, keys.KeyPath(kPhone)), kErrorSuccess);

@@ -147,6 +147,10 @@ class BluezRadioTest : public ::testing::Test {
   }
 
   void Advance(driver::VirtualMs by) { clock.AdvanceTo(clock.now() + by); }
+  // Lets the pairing mirror look `count` times, a second of the core's clock apart.
+  void PassLooks(int count) {
+    for (int look = 0; look < count; ++look) Advance(kPairingLookMs);
+  }
   // Turns the driver's loop over the channels' sockets until `done` holds.
   template <typename Predicate>
   bool TurnUntil(Predicate done) {
@@ -621,7 +625,7 @@ TEST_F(BluezRadioTest, APairingRemovedInTheDaemonLeavesTheDriversKeys) {
   // Another tool removes the phone from the daemon: its key is gone after the mirror's next looks,
   // its name stays, as after a deletion on the paired devices page.
   adapter.Forget(kPhone);
-  Advance(2 * kPairingLookMs);
+  PassLooks(2);
   EXPECT_EQ(keys.keys.count(kPhone), 0u);
   EXPECT_EQ(keys.names.at(kPhone), "Handy");
   EXPECT_EQ(keys.keys.count(kPrinter), 1u);
@@ -630,10 +634,10 @@ TEST_F(BluezRadioTest, APairingRemovedInTheDaemonLeavesTheDriversKeys) {
   // A registry that cannot be written now keeps the key until it can.
   keys.unreadable = true;
   adapter.Forget(kPrinter);
-  Advance(5 * kPairingLookMs);
+  PassLooks(5);
   keys.unreadable = false;
   EXPECT_EQ(keys.keys.count(kPrinter), 1u);
-  Advance(kPairingLookMs);
+  PassLooks(1);
   EXPECT_EQ(keys.keys.count(kPrinter), 0u);
 }
 
@@ -645,7 +649,7 @@ TEST_F(BluezRadioTest, PairingsStayWhenTheAdapterOrTheDaemonGoesAway) {
 
   // Unplugged: the daemon forgets the adapter's devices first, then the adapter.
   adapter.Unplug();
-  Advance(5 * kPairingLookMs);
+  PassLooks(5);
   EXPECT_EQ(keys.keys.size(), 2u);
 
   // A daemon that restarts forgets the devices and reports them paired again soon after.
@@ -653,7 +657,7 @@ TEST_F(BluezRadioTest, PairingsStayWhenTheAdapterOrTheDaemonGoesAway) {
   adapter.ReportPaired({kPhone, 0, "Handy"});
   adapter.Forget(kPhone);
   adapter.ReportPaired({kPhone, 0, "Handy"});
-  Advance(5 * kPairingLookMs);
+  PassLooks(5);
   EXPECT_EQ(keys.keys.size(), 2u);
 }
 
