@@ -1,18 +1,20 @@
 #include "bluez/bluez_radio.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "bluez/socket_sdp_transports.h"
 #include "driver/driver_messages.h"
 
 namespace vornik::bluez {
 
 BluezRadio::BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp,
-                       ProfileClient& profiles)
+                       ProfileClient& profiles, ProfileChannels::Dialer dial)
     : clock_(clock),
       adapter_(adapter),
       sdp_(sdp),
-      channels_(clock, profiles, [this](const driver::BD_ADDR& address) { Pair(address); }) {
+      channels_(clock, profiles, [this](const driver::BD_ADDR& address) { Pair(address); }, std::move(dial)) {
   local_.revision = kBluezRevision;
   adapter_.SetObserver(*this);
 }
@@ -91,6 +93,7 @@ std::string BluezRadio::NameOf(const driver::BD_ADDR& address) const {
 }
 
 void BluezRadio::AdapterChanged(bool present) {
+  if (!present && mirror_) mirror_->AdapterGone();
   if (card_ == nullptr) return;
   if (present) {
     card_->CardInserted();
@@ -119,7 +122,6 @@ void BluezRadio::QueryServices(const driver::BD_ADDR& address) {
 
 void BluezRadio::TransportOpen() {
   if (!query_) return;
-  query_->answered = true;
   query_->transport->Send(query_->protocol.FirstRequest());
 }
 
@@ -146,9 +148,20 @@ void BluezRadio::TransportFailed(std::uint16_t status) {
 
 void BluezRadio::EndQuery(driver::ServiceAnswer answer) {
   const driver::BD_ADDR address = query_->address;
-  if (query_->answered) {
+  // A device that answered its page has its name reported, also when it refused the SDP channel or
+  // its records: the program asks for the name with the query and asks no other way while
+  // the device has no services.
+  const bool reached = answer.status != driver::kHciPageTimeout && answer.status != kSdpStatusNoBluetooth;
+  if (reached) {
     const std::optional<BluezDevice> device = adapter_.Device(address);
     if (device && device->name) answer.name = *device->name;
+  }
+  if (answer.status == 0) {
+    std::vector<driver::ChannelTarget>& offered = rfcomm_services_[address];
+    offered.clear();
+    for (const driver::ServiceRecord& record : answer.services) {
+      if (record.scn != 0) offered.push_back({.psm = driver::kRfcommPsm, .scn = record.scn, .uuid = record.uuid});
+    }
   }
   closing_ = std::move(query_->transport);
   query_.reset();
@@ -232,7 +245,24 @@ void BluezRadio::AnswerAuthorization(const driver::BD_ADDR& /*address*/, std::ui
 }
 
 driver::ChannelId BluezRadio::OpenChannel(const driver::ChannelRequest& request) {
-  return channels_.Open(request);
+  return channels_.Open(request, RouteOf(request));
+}
+
+ProfileChannels::Route BluezRadio::RouteOf(const driver::ChannelRequest& request) const {
+  const driver::ChannelTarget& target = request.target;
+  if (target.psm != driver::kRfcommPsm || target.scn == 0) return ProfileChannels::Route::kProfile;
+  // The daemon connects only to devices it knows, and forgets those it has not paired with soon
+  // after they were last seen; the kernel pages any device that is in range.
+  if (!adapter_.Device(request.address)) return ProfileChannels::Route::kOwnSocket;
+  // The daemon connects to the first record of the service's class it finds: a device that offers
+  // the class on another channel as well gets a socket to the record's own.
+  const auto known = rfcomm_services_.find(request.address);
+  if (known == rfcomm_services_.end()) return ProfileChannels::Route::kProfile;
+  const driver::Uuid service = target.uuid == driver::Uuid{} ? driver::UuidFrom16(kSerialPortService) : target.uuid;
+  const bool elsewhere = std::any_of(known->second.begin(), known->second.end(), [&](const driver::ChannelTarget& offered) {
+    return offered.uuid == service && offered.scn != target.scn;
+  });
+  return elsewhere ? ProfileChannels::Route::kOwnSocket : ProfileChannels::Route::kProfile;
 }
 
 void BluezRadio::AcceptChannel(driver::ChannelId id) { channels_.Accept(id); }

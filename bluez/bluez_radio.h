@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "bluez/adapter_client.h"
 #include "bluez/agent_questions.h"
@@ -24,7 +25,8 @@ namespace vornik::bluez {
 //   names the daemon;
 // - an inquiry is a BR/EDR discovery that our own timer on the core's clock ends after the
 //   inquiry's length; each device the daemon adds or hears again meanwhile is found once;
-// - a name is the one the daemon holds for the device (page time-out when it holds none);
+// - a name is the one the daemon holds for the device (page time-out when it holds none); a
+//   service query that reached the device reports it too, also when the query failed;
 // - the local name is the adapter's alias; visibility and connectability are the adapter's;
 // - a service query reads the device's records with our own SDP client over the transport;
 // - pairing is the daemon's; the link key stays with it, the core gets 16 zero bytes in its place;
@@ -33,7 +35,9 @@ namespace vornik::bluez {
 //   for a connection to an own service, an incoming channel that the core lets in or closes;
 //   a pairing the remote device began ends when the daemon reports the device paired;
 // - channels go through the daemon's profiles (ProfileChannels), their sockets run by the driver's
-//   poll() loop through channel_sockets();
+//   poll() loop through channel_sockets(); an RFCOMM channel goes to the channel its record names
+//   with a socket of our own when the daemon would not reach it (a device it forgot, or one whose
+//   last query found the service on another channel as well), and so do other L2CAP channels;
 // - an adapter the daemon removes is the card pulled out (CardListener).
 // Single-threaded: the core's thread also runs the bus.
 class BluezRadio final : public driver::Radio,
@@ -41,9 +45,9 @@ class BluezRadio final : public driver::Radio,
                          private SdpTransportListener,
                          private AgentQuestions {
  public:
-  // Everything passed in outlives the radio.
+  // Everything passed in outlives the radio; `dial` makes the channels' sockets of our own.
   BluezRadio(driver::VirtualClock& clock, AdapterClient& adapter, SdpTransportFactory& sdp,
-             ProfileClient& profiles);
+             ProfileClient& profiles, ProfileChannels::Dialer dial = DialChannel);
   ~BluezRadio() override;
 
   // Where our agent hands the daemon's questions.
@@ -98,6 +102,9 @@ class BluezRadio final : public driver::Radio,
   void TransportFailed(std::uint16_t status) override;
 
   void StopInquiry();
+  // How a channel to a remote service is made: through the daemon's profile, or with a socket of
+  // our own to the channel the service's record names.
+  ProfileChannels::Route RouteOf(const driver::ChannelRequest& request) const;
   // Tells the core how a pairing that the remote device began ended.
   void EndRemotePairing(const driver::BD_ADDR& address, std::uint8_t status);
   std::string NameOf(const driver::BD_ADDR& address) const;
@@ -130,9 +137,11 @@ class BluezRadio final : public driver::Radio,
     driver::BD_ADDR address;
     SdpQuery protocol;
     std::unique_ptr<SdpTransport> transport;
-    bool answered = false;  // the device's server answered at all
   };
   std::optional<Query> query_;
+  // The RFCOMM services each device offered in its last successful query, as the program's port
+  // records name them.
+  std::map<driver::BD_ADDR, std::vector<driver::ChannelTarget>> rfcomm_services_;
   // A transport ends after the call it made to us has returned, never inside it.
   std::unique_ptr<SdpTransport> closing_;
   ProfileChannels channels_;

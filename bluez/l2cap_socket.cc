@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bluez/link_security.h"
+
 namespace vornik::bluez {
 namespace {
 
@@ -19,7 +21,20 @@ struct L2capAddress {
   std::uint8_t address_type;
 };
 
+// The kernel's L2CAP socket options (struct l2cap_options), of which only the outgoing MTU is read.
+struct L2capOptions {
+  std::uint16_t omtu;
+  std::uint16_t imtu;
+  std::uint16_t flush_to;
+  std::uint8_t mode;
+  std::uint8_t fcs;
+  std::uint8_t max_tx;
+  std::uint16_t txwin_size;
+};
+
 constexpr int kBtProtoL2cap = 0;
+constexpr int kSolL2cap = 6;
+constexpr int kL2capOptions = 0x01;
 constexpr std::uint8_t kBrEdrAddress = 0x00;
 
 std::uint16_t LittleEndian(std::uint16_t value) {
@@ -31,9 +46,10 @@ std::uint16_t LittleEndian(std::uint16_t value) {
 
 }  // namespace
 
-std::variant<UniqueFd, int> ConnectL2cap(const driver::BD_ADDR& address, unsigned short psm) {
+std::variant<UniqueFd, int> ConnectL2cap(const driver::BD_ADDR& address, unsigned short psm, bool authenticate) {
   UniqueFd fd(::socket(AF_BLUETOOTH, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, kBtProtoL2cap));
   if (!fd.valid()) return errno;
+  if (authenticate && !RequireAuthenticatedLink(fd.get())) return errno;
   L2capAddress remote{};
   remote.family = AF_BLUETOOTH;
   remote.psm = LittleEndian(psm);
@@ -44,6 +60,15 @@ std::variant<UniqueFd, int> ConnectL2cap(const driver::BD_ADDR& address, unsigne
     return errno;
   }
   return fd;
+}
+
+std::size_t L2capSendLimit(int fd) {
+  L2capOptions options{};
+  socklen_t length = sizeof options;
+  if (::getsockopt(fd, kSolL2cap, kL2capOptions, &options, &length) != 0 || options.omtu == 0) {
+    return kL2capDefaultMtu;
+  }
+  return options.omtu;
 }
 
 }  // namespace vornik::bluez

@@ -1,5 +1,7 @@
 #include "bluez/pairing_mirror.h"
 
+#include <iterator>
+#include <optional>
 #include <vector>
 
 namespace vornik::bluez {
@@ -15,6 +17,7 @@ PairingMirror::PairingMirror(driver::VirtualClock& clock, AdapterClient& adapter
 PairingMirror::~PairingMirror() { clock_.timers().Cancel(next_look_); }
 
 void PairingMirror::Paired(const BluezDevice& device) {
+  vanished_.erase(device.address);
   mirrored_.insert(device.address);
   names_[device.address] = device.name.value_or("");
   File(device.address);
@@ -35,7 +38,32 @@ void PairingMirror::File(const driver::BD_ADDR& address) {
   names_.erase(address);
 }
 
+void PairingMirror::Forget(const driver::BD_ADDR& address) {
+  if (mirrored_.erase(address) > 0) vanished_[address] = false;
+  names_.erase(address);
+}
+
+bool PairingMirror::Unpair(const driver::BD_ADDR& address) {
+  if (!adapter_.Facts()) return true;
+  const std::optional<BluezDevice> device = adapter_.Device(address);
+  if (device && device->paired) return true;
+  switch (keys_.LinkKeyPresence(address)) {
+    case driver::KeyPresence::kAbsent:
+      return true;
+    case driver::KeyPresence::kPresent:
+      return keys_.DeleteLinkKey(address);
+    case driver::KeyPresence::kUnknown:
+      break;
+  }
+  return false;
+}
+
 void PairingMirror::LookAgain() {
+  for (auto it = vanished_.begin(); it != vanished_.end();) {
+    const bool settled = it->second && Unpair(it->first);
+    it->second = true;
+    it = settled ? vanished_.erase(it) : std::next(it);
+  }
   std::vector<driver::BD_ADDR> unfiled;
   for (const auto& [address, name] : names_) unfiled.push_back(address);
   for (const driver::BD_ADDR& address : unfiled) File(address);

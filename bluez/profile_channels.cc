@@ -1,8 +1,13 @@
 #include "bluez/profile_channels.h"
 
+#include <errno.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <utility>
 
+#include "bluez/l2cap_socket.h"
 #include "driver/driver_messages.h"
 
 namespace vornik::bluez {
@@ -28,10 +33,25 @@ driver::Uuid ServiceOf(const driver::ChannelTarget& target) {
   return target.uuid == kNoUuid ? driver::UuidFrom16(kSerialPortService) : target.uuid;
 }
 
+// The failure status of a channel whose own socket could not connect.
+std::uint16_t DialFailureStatus(int error, bool l2cap) {
+  switch (error) {
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ETIMEDOUT:
+      return driver::kHciPageTimeout;
+    case EACCES:
+    case EPERM:
+      return driver::kHciAuthenticationFailure;
+    default:
+      return l2cap ? driver::kL2capRefused : driver::kRfcommRefused;
+  }
+}
+
 }  // namespace
 
-ProfileChannels::ProfileChannels(driver::VirtualClock& clock, ProfileClient& profiles, Pairing pair)
-    : clock_(clock), profiles_(profiles), pair_(std::move(pair)), later_(clock) {
+ProfileChannels::ProfileChannels(driver::VirtualClock& clock, ProfileClient& profiles, Pairing pair, Dialer dial)
+    : clock_(clock), profiles_(profiles), pair_(std::move(pair)), dial_(std::move(dial)), later_(clock) {
   profiles_.SetObserver(*this);
 }
 
@@ -40,13 +60,14 @@ ProfileChannels::~ProfileChannels() {
   for (const OfferedProfile& offered : offered_) profiles_.Unregister(offered.profile);
 }
 
-driver::ChannelId ProfileChannels::Open(const driver::ChannelRequest& request) {
+driver::ChannelId ProfileChannels::Open(const driver::ChannelRequest& request, Route route) {
   const driver::ChannelId id = next_id_++;
   Channel& channel = channels_[id];
   channel.address = request.address;
   channel.uuid = ServiceOf(request.target);
-  if (request.target.psm != driver::kRfcommPsm) {
-    later_.Post([this, id] { End(id, driver::ChannelEnd::kFailed, driver::kL2capRefused); });
+  channel.l2cap = request.target.psm != driver::kRfcommPsm;
+  if (channel.l2cap || route == Route::kOwnSocket) {
+    Dial(id, request);
   } else if (request.authenticate && !request.paired) {
     channel.stage = Stage::kPairing;
     pair_(request.address);
@@ -71,6 +92,32 @@ void ProfileChannels::Connect(driver::ChannelId id) {
     if (alive.expired()) return;
     later_.Post([this, id, outcome] { Connected(id, outcome); });
   });
+}
+
+void ProfileChannels::Dial(driver::ChannelId id, const driver::ChannelRequest& request) {
+  Channel& channel = channels_.at(id);
+  channel.stage = Stage::kDialing;
+  std::variant<UniqueFd, int> socket = dial_(request.address, request.target, request.authenticate);
+  if (const int* error = std::get_if<int>(&socket)) {
+    const std::uint16_t status = DialFailureStatus(*error, channel.l2cap);
+    later_.Post([this, id, status] { End(id, driver::ChannelEnd::kFailed, status); });
+    return;
+  }
+  channel.socket = std::make_unique<SocketChannel>(std::get<UniqueFd>(std::move(socket)));
+}
+
+void ProfileChannels::Dialed(driver::ChannelId id) {
+  Channel& channel = channels_.at(id);
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (::getsockopt(channel.socket->fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+  if (error != 0) {
+    End(id, driver::ChannelEnd::kFailed, DialFailureStatus(error, channel.l2cap));
+    return;
+  }
+  // An L2CAP channel keeps the packets it is sent: none may be larger than the device takes.
+  if (channel.l2cap) channel.socket->LimitSends(L2capSendLimit(channel.socket->fd()));
+  Start(id);
 }
 
 void ProfileChannels::Connected(driver::ChannelId id, ConnectOutcome outcome) {
@@ -251,7 +298,8 @@ template <typename Predicate>
 void ProfileChannels::EndWhere(Predicate which, driver::ChannelEnd how) {
   std::vector<driver::ChannelId> ending;
   for (const auto& [id, channel] : channels_) {
-    const bool stands = channel.socket != nullptr || channel.stage == Stage::kAuthorized;
+    const bool stands = (channel.socket != nullptr && channel.stage != Stage::kDialing) ||
+                        channel.stage == Stage::kAuthorized;
     if (stands && which(channel)) ending.push_back(id);
   }
   for (const driver::ChannelId id : ending) End(id, how, 0);
@@ -266,7 +314,8 @@ void ProfileChannels::AddEntries(std::vector<pollfd>& entries) {
   polled_.clear();
   for (const auto& [id, channel] : channels_) {
     if (channel.socket != nullptr && channel.socket->fd() >= 0) {
-      entries.push_back({channel.socket->fd(), channel.socket->Events(), 0});
+      const short events = channel.stage == Stage::kDialing ? short{POLLOUT} : channel.socket->Events();
+      entries.push_back({channel.socket->fd(), events, 0});
       polled_[channel.socket->fd()] = id;
     }
   }
@@ -280,6 +329,10 @@ void ProfileChannels::Ready(const pollfd& entry) {
   const driver::ChannelId id = owner->second;
   const auto it = channels_.find(id);
   if (it == channels_.end() || it->second.socket == nullptr || it->second.socket->fd() != entry.fd) return;
+  if (it->second.stage == Stage::kDialing) {
+    Dialed(id);
+    return;
+  }
   const SocketChannel::Turn turn = it->second.socket->Ready(entry.revents);
   // A listener may close the channel, or reset everything, from any of these calls.
   if (turn.sent > 0 && listener_ != nullptr) listener_->Sent(id, turn.sent);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bluez/channel_dialer.h"
 #include "bluez/later_tasks.h"
 #include "bluez/profile_client.h"
 #include "bluez/socket_channel.h"
@@ -27,7 +28,9 @@ namespace vornik::bluez {
 //   and the connection the daemon then hands over is the channel the driver let in;
 // - the sockets are run by the driver's poll() loop (PollSource); what the remote side closes
 //   ends as closed, a broken link, a device that vanished or a daemon that left as link lost.
-// L2CAP channels other than RFCOMM have no profile to go through and end as refused.
+// - L2CAP channels other than RFCOMM, and RFCOMM channels the radio wants on the record's own
+//   channel, are sockets of our own (Dialer); the kernel authenticates their link when asked, the
+//   daemon asking our agent for the PIN.
 // Listeners hear from the loop, the bus or the core's timers, never from inside a call.
 // Single-threaded: the core's thread also runs the bus and the loop.
 class ProfileChannels final : public driver::PollSource, private ProfileObserver {
@@ -36,16 +39,21 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   using Pairing = std::function<void(const driver::BD_ADDR& address)>;
   // Lets the daemon go on with a connection it asked about, or refuses it.
   using Verdict = std::function<void(bool allowed)>;
+  using Dialer = ChannelDialer;
+  // How an outgoing RFCOMM channel is made: through our client profile, with which the daemon
+  // connects to the first record of the service's UUID it finds on the device, or with a socket of
+  // our own to the channel the record names. Other L2CAP channels always take a socket of our own.
+  enum class Route { kProfile, kOwnSocket };
 
-  // `clock` and `profiles` outlive the channels.
-  ProfileChannels(driver::VirtualClock& clock, ProfileClient& profiles, Pairing pair);
+  // `clock` and `profiles` outlive the channels; `dial` makes the sockets of our own.
+  ProfileChannels(driver::VirtualClock& clock, ProfileClient& profiles, Pairing pair, Dialer dial = DialChannel);
   ~ProfileChannels();
   ProfileChannels(const ProfileChannels&) = delete;
   ProfileChannels& operator=(const ProfileChannels&) = delete;
 
   // The Radio's channel calls.
   void Attach(driver::ChannelListener& listener) { listener_ = &listener; }
-  driver::ChannelId Open(const driver::ChannelRequest& request);
+  driver::ChannelId Open(const driver::ChannelRequest& request, Route route = Route::kProfile);
   void Accept(driver::ChannelId id);
   void Close(driver::ChannelId id);
   void Send(driver::ChannelId id, std::span<const std::uint8_t> bytes);
@@ -75,6 +83,7 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   enum class Stage {
     kPairing,      // waiting for the link to be authenticated
     kConnecting,   // ConnectProfile asked, no socket yet
+    kDialing,      // our own socket is connecting
     kIncoming,     // a remote device's connection, not let in yet
     kAuthorizing,  // the daemon asks whether a remote device may connect; the driver decides
     kAuthorized,   // let in, waiting for the daemon to hand the connection over
@@ -83,6 +92,7 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   struct Channel {
     driver::BD_ADDR address{};
     driver::Uuid uuid{};
+    bool l2cap = false;  // an L2CAP channel of its own, not RFCOMM
     ProfileId profile = 0;
     Stage stage = Stage::kConnecting;
     std::unique_ptr<SocketChannel> socket;
@@ -99,6 +109,10 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   void DaemonLeft() override;
 
   void Connect(driver::ChannelId id);
+  // Starts our own socket's connection to the request's channel.
+  void Dial(driver::ChannelId id, const driver::ChannelRequest& request);
+  // Our own socket of channel `id` finished connecting.
+  void Dialed(driver::ChannelId id);
   void Connected(driver::ChannelId id, ConnectOutcome outcome);
   // Forgets the channel, then tells the listener how it ended.
   void End(driver::ChannelId id, driver::ChannelEnd how, std::uint16_t status);
@@ -114,6 +128,7 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   driver::VirtualClock& clock_;
   ProfileClient& profiles_;
   Pairing pair_;
+  Dialer dial_;
   LaterTasks later_;
   driver::ChannelListener* listener_ = nullptr;
   driver::ChannelId next_id_ = 1;

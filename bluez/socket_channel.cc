@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 
 namespace vornik::bluez {
@@ -45,7 +46,8 @@ SocketChannel::Turn SocketChannel::Ready(short revents) {
     return turn;
   }
   if ((revents & POLLOUT) != 0 && !queued_.empty()) {
-    const ssize_t taken = ::send(socket_.get(), queued_.data(), queued_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const std::size_t count = std::min(queued_.size(), largest_send_);
+    const ssize_t taken = ::send(socket_.get(), queued_.data(), count, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (taken < 0 && errno != EAGAIN && errno != EINTR) {
       End(turn, errno);
       return turn;

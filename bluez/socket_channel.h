@@ -32,6 +32,8 @@ class SocketChannel {
   Turn Ready(short revents);
 
   void StartReading() { reading_ = true; }
+  // Sends no more than `largest` bytes at a time: the packet size of a socket that keeps packets.
+  void LimitSends(std::size_t largest) { largest_send_ = largest; }
   void Queue(std::span<const std::uint8_t> bytes) { queued_.insert(queued_.end(), bytes.begin(), bytes.end()); }
   // False while so much waits that the application is held back.
   bool CanQueue() const { return queued_.size() < kQueueLimit; }
@@ -45,6 +47,7 @@ class SocketChannel {
 
   UniqueFd socket_;
   bool reading_ = false;
+  std::size_t largest_send_ = SIZE_MAX;
   std::vector<std::uint8_t> queued_;
 };
 

@@ -24,6 +24,9 @@ class LinkKeyStore {
   bool HasLinkKey(const BD_ADDR& remote) { return LinkKeyPresence(remote) == KeyPresence::kPresent; }
   // Stores the key and the remote device's name (UTF-8; an empty one is not written).
   virtual void StoreLinkKey(const BD_ADDR& remote, const LinkKey& key, std::string_view name) = 0;
+  // Deletes the key, as the program deletes a pairing; the name stays. False when the store
+  // refused; a key that is not there is no failure.
+  virtual bool DeleteLinkKey(const BD_ADDR& remote) = 0;
 };
 
 }  // namespace vornik::driver

@@ -45,4 +45,9 @@ void RegistryLinkKeys::StoreLinkKey(const BD_ADDR& remote, const LinkKey& key,
   registry_.Apply(edits);
 }
 
+bool RegistryLinkKeys::DeleteLinkKey(const BD_ADDR& remote) {
+  const RegEdit edit{RegEdit::Op::kDeleteValue, RegRoot::HKEY_LOCAL_MACHINE, KeyPath(remote), "LinkKey", {}};
+  return registry_.Apply(std::span(&edit, 1)) == kErrorSuccess;
+}
+
 }  // namespace vornik::driver

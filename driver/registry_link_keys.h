@@ -19,6 +19,7 @@ class RegistryLinkKeys final : public LinkKeyStore {
   // kAbsent only when the registry says the key or its LinkKey value does not exist.
   KeyPresence LinkKeyPresence(const BD_ADDR& remote) override;
   void StoreLinkKey(const BD_ADDR& remote, const LinkKey& key, std::string_view name) override;
+  bool DeleteLinkKey(const BD_ADDR& remote) override;
 
   // The pairing key's path, for tests.
   std::string KeyPath(const BD_ADDR& remote) const;

@@ -60,6 +60,7 @@ class NoLinkKeys final : public LinkKeyStore {
  public:
   driver::KeyPresence LinkKeyPresence(const BD_ADDR&) override { return driver::KeyPresence::kAbsent; }
   void StoreLinkKey(const BD_ADDR&, const LinkKey&, std::string_view) override {}
+  bool DeleteLinkKey(const BD_ADDR&) override { return true; }
 };
 
 // Parsed once: each run copies it into its own driver.

@@ -5,13 +5,17 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
 #include "bluez/bluez_radio.h"
 #include "bluez/fake_adapter_client.h"
 #include "bluez/fake_profile_client.h"
+#include "bluez/socket_pair_dialer.h"
 #include "bluez/socket_sdp_transports.h"
 #include "driver/c99_wire.h"
 #include "driver/driver.h"
 #include "driver/driver_doubles.h"
+#include "driver/driver_messages.h"
 #include "driver/driver_requests.h"
 #include "platform/eventually.h"
 #include "platform/win_error.h"
@@ -57,9 +61,13 @@ class BluezDriverTest : public ::testing::Test {
   driver::testing::RecordingOutput output;
   driver::DriverContext context{driver::DriverSettings{}, output};
   FakeAdapterClient adapter;
-  SocketSdpTransports transports{context, [](const driver::BD_ADDR&) { return std::variant<UniqueFd, int>(EAFNOSUPPORT); }};
+  int sdp_connect_error = EAFNOSUPPORT;  // what connecting to a device's SDP server fails with
+  SocketSdpTransports transports{context, [this](const driver::BD_ADDR&) {
+                                   return std::variant<UniqueFd, int>(sdp_connect_error);
+                                 }};
   FakeProfileClient profiles;
-  BluezRadio radio{context, adapter, transports, profiles};
+  SocketPairDialer dialer;
+  BluezRadio radio{context, adapter, transports, profiles, dialer.Dial()};
   driver::testing::ListedRecords records;
   driver::testing::FakeLinkKeys keys;
   driver::Driver driver{context, radio, records, keys};
@@ -85,6 +93,41 @@ TEST_F(BluezDriverTest, TheConnectionTestConnectsThroughTheDaemonsProfile) {
   profiles.Answer(ConnectOutcome::kRefused);
   ASSERT_TRUE(TurnUntil([&] { return !output.to_program.empty(); }));
   EXPECT_THAT(output.to_program, Contains(Hex("03 E9 00 08 06 05 04 03 02 01 03 00")));  // 1001, 768
+}
+
+TEST_F(BluezDriverTest, TheConnectionTestReachesAnL2capPsm) {
+  // An L2CAP test to the printer's PSM 0x1001 (its Hardcopy data channel), without authentication.
+  driver.FromProgram(Hex("00 01 00 10 10 01 06 05 04 03 02 01 00 00 00 00 00 00 00 00"));
+  ASSERT_EQ(dialer.dialed.size(), 1u);
+  EXPECT_EQ(dialer.dialed[0].address, kPrinter);
+  EXPECT_EQ(dialer.dialed[0].target.psm, 0x1001);
+  ASSERT_TRUE(TurnUntil([&] { return !output.to_program.empty(); }));
+  EXPECT_THAT(Opcodes(), Contains(driver::C99OC_L2CAP_CONNECTED));
+  EXPECT_THAT(Opcodes(), ::testing::Not(Contains(driver::C99OC_L2CAP_CLOSED)));
+
+  // The printer closes: the program hears that the L2CAP channel closed.
+  output.to_program.clear();
+  dialer.dialed[0].remote.Reset();
+  ASSERT_TRUE(TurnUntil([&] { return !output.to_program.empty(); }));
+  EXPECT_THAT(Opcodes(), Contains(driver::C99OC_L2CAP_CLOSED));
+}
+
+TEST_F(BluezDriverTest, ADeviceThatRefusesItsServiceQueryStillGetsItsNameAsked) {
+  // The search cycle's query of a device without a name, which asks for the name with it; the
+  // printer answers its page but refuses the SDP channel.
+  sdp_connect_error = ECONNREFUSED;
+  driver.FromProgram(Hex("00 14 00 17 06 05 04 03 02 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01"));
+  ASSERT_TRUE(TurnUntil([&] {
+    const std::vector<std::uint16_t> opcodes = Opcodes();
+    return std::find(opcodes.begin(), opcodes.end(), driver::C99OC_SDP_COMPLETE) != opcodes.end();
+  }));
+  const auto name = std::find(output.to_program.begin(), output.to_program.end(),
+                              driver::RemoteNameComplete(driver::kHciSuccess, kPrinter, "Drucker"));
+  const auto complete = std::find(output.to_program.begin(), output.to_program.end(),
+                                  driver::SdpComplete(kPrinter, kSdpStatusRefused));
+  ASSERT_NE(name, output.to_program.end());
+  ASSERT_NE(complete, output.to_program.end());
+  EXPECT_LT(name, complete);  // the name is in the device list before the query ends
 }
 
 TEST_F(BluezDriverTest, AClientPortExchangesBytesWithTheDeviceAndReportsALostLink) {

@@ -147,5 +147,27 @@ TEST_F(BluezPairingTest, TheDaemonsPairingsAreWhereTheProgramReadsThemAndDeleted
   EXPECT_TRUE(keys.HasLinkKey(kPrinter));
 }
 
+TEST_F(BluezPairingTest, APairingRemovedWithAnotherToolLeavesWhereTheProgramReadsThem) {
+  TempRoot root;
+  Registry registry(root.path(), RegText::kUtf8);
+  constexpr driver::BD_ADDR kHci0 = {0x05, 0x04, 0x03, 0x02, 0x01, 0x00};  // 00:01:02:03:04:05
+  driver::RegistryLinkKeys keys(registry, /*nt_family=*/true, kHci0);
+  daemon_.PairDevice("hci0", "00:0A:3A:12:34:56");
+  ASSERT_TRUE(RunUntil([&] { return adapter_->Device(kPhone) && adapter_->Device(kPhone)->paired; }));
+  radio_->MirrorPairingsInto(keys);
+  ASSERT_TRUE(keys.HasLinkKey(kPhone));
+
+  // As "bluetoothctl remove 00:0A:3A:12:34:56" does it.
+  daemon_.RemoveDevice("/org/bluez/hci0", phone_);
+  ASSERT_TRUE(RunUntil([&] { return !adapter_->Device(kPhone).has_value(); }));
+  for (int look = 0; look < 2; ++look) clock_.AdvanceTo(clock_.now() + kPairingLookMs);
+  EXPECT_EQ(keys.LinkKeyPresence(kPhone), driver::KeyPresence::kAbsent);
+  RegKey pairing;
+  ASSERT_EQ(pairing.Open(registry, RegRoot::HKEY_LOCAL_MACHINE, keys.KeyPath(kPhone)), kErrorSuccess);
+  std::string name;
+  ASSERT_EQ(pairing.ReadString("DeviceName", &name), kErrorSuccess);
+  EXPECT_EQ(name, "Handy");
+}
+
 }  // namespace
 }  // namespace vornik::bluez

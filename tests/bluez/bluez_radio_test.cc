@@ -6,9 +6,12 @@
 #include <string_view>
 
 #include "bluez/device_records.h"
+#include "bluez/driver_loop.h"
 #include "bluez/fake_adapter_client.h"
 #include "bluez/fake_profile_client.h"
 #include "bluez/piecewise_sdp_server.h"
+#include "bluez/socket_pair_dialer.h"
+#include "bluez/socket_sdp_transports.h"
 #include "driver/driver_doubles.h"
 #include "driver/virtual_clock.h"
 #include "driver/driver_messages.h"
@@ -144,6 +147,29 @@ class BluezRadioTest : public ::testing::Test {
   }
 
   void Advance(driver::VirtualMs by) { clock.AdvanceTo(clock.now() + by); }
+  // Lets the pairing mirror look `count` times, a second of the core's clock apart.
+  void PassLooks(int count) {
+    for (int look = 0; look < count; ++look) Advance(kPairingLookMs);
+  }
+  // Turns the driver's loop over the channels' sockets until `done` holds.
+  template <typename Predicate>
+  bool TurnUntil(Predicate done) {
+    return RunSourcesUntil({&radio.channel_sockets()}, &clock, done);
+  }
+  // The radio reads the device's records, whose attribute lists are `lists`, for the core.
+  void QueryRecords(const driver::BD_ADDR& device, const Bytes& lists) {
+    const std::size_t answered = listeners.answers.size();
+    radio.QueryServices(device);
+    transports.far_end().TransportOpen();
+    PiecewiseServer server(lists, 200);
+    while (listeners.answers.size() == answered) {
+      ASSERT_EQ(transports.sent.size(), 1u);
+      const Bytes request = transports.sent.front();
+      transports.sent.pop_front();
+      transports.far_end().TransportReceived(server.Answer(request));
+    }
+    Advance(0);
+  }
   // The core offers one own service: the serial port on RFCOMM channel 5.
   void OfferSerialPort() {
     const driver::OfferedService offered[] = {{{driver::kRfcommPsm, 5, {}}, "Seriell"}};
@@ -155,7 +181,8 @@ class BluezRadioTest : public ::testing::Test {
   ScriptedTransports transports;
   FakeProfileClient profiles;
   Listeners listeners;
-  BluezRadio radio{clock, adapter, transports, profiles};
+  SocketPairDialer dialer;
+  BluezRadio radio{clock, adapter, transports, profiles, dialer.Dial()};
 };
 
 TEST_F(BluezRadioTest, LocalFactsComeFromTheDaemonsAdapter) {
@@ -266,6 +293,40 @@ TEST_F(BluezRadioTest, FailedQueriesEndWithTheirStatus) {
   EXPECT_TRUE(listeners.answers[1].second.services.empty());
 }
 
+// A query that fails after the device answered its page still tells the device's name, which the
+// program asked for with it; one whose device was never reached does not.
+struct FailedQueryCase {
+  const char* name;
+  std::uint16_t status;
+  bool named;
+};
+
+class BluezRadioFailedQueryTest : public BluezRadioTest, public ::testing::WithParamInterface<FailedQueryCase> {};
+
+TEST_P(BluezRadioFailedQueryTest, TheNameComesWithTheFailureWhenTheDeviceAnswered) {
+  adapter.devices[kPhone] = {kPhone, 0, "Handy"};
+  radio.QueryServices(kPhone);
+  transports.far_end().TransportFailed(GetParam().status);
+  ASSERT_EQ(listeners.answers.size(), 1u);
+  const driver::ServiceAnswer& answer = listeners.answers[0].second;
+  EXPECT_EQ(answer.status, GetParam().status);
+  EXPECT_TRUE(answer.services.empty());
+  if (GetParam().named) {
+    EXPECT_EQ(answer.name, "Handy");
+  } else {
+    EXPECT_FALSE(answer.name.has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, BluezRadioFailedQueryTest,
+    ::testing::Values(FailedQueryCase{"ChannelRefused", kSdpStatusRefused, true},
+                      FailedQueryCase{"AuthenticationFailed", driver::kHciAuthenticationFailure, true},
+                      FailedQueryCase{"LinkLost", 0x08, true},
+                      FailedQueryCase{"PageTimeout", driver::kHciPageTimeout, false},
+                      FailedQueryCase{"NoBluetoothOnTheMachine", kSdpStatusNoBluetooth, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct PairingCase {
   const char* name;
   PairingOutcome outcome;
@@ -334,6 +395,50 @@ TEST_F(BluezRadioTest, OwnServicesAndAVanishingDeviceReachTheChannels) {
   EXPECT_EQ(listeners.ended[0].how, driver::ChannelEnd::kLinkLost);
   radio.OfferServices({});
   EXPECT_TRUE(profiles.registered.size() == 1u && profiles.Find(driver::UuidFrom16(0x1101), true) == 0u);
+}
+
+TEST_F(BluezRadioTest, APortReachesTheChannelItsRecordNamesWhenTheDeviceOffersItsServiceTwice) {
+  adapter.devices[kPhone] = {kPhone, 0, "Handy"};
+  QueryRecords(kPhone, TwoSerialPortsAndObjectPush());
+  ASSERT_EQ(listeners.answers.size(), 1u);
+  ASSERT_EQ(listeners.answers[0].second.services.size(), 3u);
+
+  // The second serial port: the daemon, which connects by service class alone, would reach the first.
+  const driver::ChannelId logger =
+      radio.OpenChannel({.address = kPhone, .target = {driver::kRfcommPsm, 7, driver::UuidFrom16(0x1101)}});
+  EXPECT_TRUE(profiles.connections.empty());
+  ASSERT_EQ(dialer.dialed.size(), 1u);
+  EXPECT_EQ(dialer.dialed[0].address, kPhone);
+  EXPECT_EQ(dialer.dialed[0].target.scn, 7);
+  ASSERT_TRUE(TurnUntil([&] { return !listeners.opened.empty(); }));
+  EXPECT_EQ(listeners.opened, std::vector<driver::ChannelId>{logger});
+
+  // A service the device offers on one channel only goes through the daemon's profile.
+  radio.OpenChannel({.address = kPhone, .target = {driver::kRfcommPsm, 9, driver::UuidFrom16(0x1105)}});
+  EXPECT_EQ(profiles.connections.size(), 1u);
+  EXPECT_EQ(dialer.dialed.size(), 1u);
+}
+
+TEST_F(BluezRadioTest, APortToADeviceTheDaemonForgotConnectsToItsChannelWhenItIsInRange) {
+  // The daemon dropped the phone (not paired, not seen for a while); no search has found it since.
+  const driver::ChannelId id =
+      radio.OpenChannel({.address = kPhone, .target = {driver::kRfcommPsm, 2, driver::UuidFrom16(0x1101)}});
+  EXPECT_TRUE(profiles.connections.empty());
+  ASSERT_EQ(dialer.dialed.size(), 1u);
+  EXPECT_EQ(dialer.dialed[0].address, kPhone);
+  EXPECT_EQ(dialer.dialed[0].target.scn, 2);
+  ASSERT_TRUE(TurnUntil([&] { return !listeners.opened.empty(); }));
+  EXPECT_EQ(listeners.opened, std::vector<driver::ChannelId>{id});
+}
+
+TEST_F(BluezRadioTest, TheConnectionTestsL2capChannelIsCarried) {
+  adapter.devices[kPrinter] = {kPrinter, 0x040680, "Drucker"};
+  const driver::ChannelId id = radio.OpenChannel({.address = kPrinter, .target = {0x1001, 0, {}}, .test = true});
+  ASSERT_EQ(dialer.dialed.size(), 1u);
+  EXPECT_EQ(dialer.dialed[0].target.psm, 0x1001);
+  ASSERT_TRUE(TurnUntil([&] { return !listeners.opened.empty() || !listeners.ended.empty(); }));
+  EXPECT_EQ(listeners.opened, std::vector<driver::ChannelId>{id});
+  EXPECT_TRUE(listeners.ended.empty());
 }
 
 TEST_F(BluezRadioTest, APairingTheRemoteDeviceBeganEndsWhenTheDaemonReportsItPaired) {
@@ -508,6 +613,52 @@ TEST_F(BluezRadioTest, APairingIsUnmirroredOnlyWhenItsKeyIsKnownToBeGone) {
   keys.keys.erase(kPhone);
   Advance(kPairingLookMs);
   EXPECT_EQ(adapter.removed, std::vector<driver::BD_ADDR>{kPhone});
+}
+
+TEST_F(BluezRadioTest, APairingRemovedInTheDaemonLeavesTheDriversKeys) {
+  driver::testing::FakeLinkKeys keys;
+  adapter.devices[kPhone] = {kPhone, 0, "Handy", true};
+  adapter.devices[kPrinter] = {kPrinter, 0, "Drucker", true};
+  radio.MirrorPairingsInto(keys);
+  ASSERT_EQ(keys.keys.size(), 2u);
+
+  // Another tool removes the phone from the daemon: its key is gone after the mirror's next looks,
+  // its name stays, as after a deletion on the paired devices page.
+  adapter.Forget(kPhone);
+  PassLooks(2);
+  EXPECT_EQ(keys.keys.count(kPhone), 0u);
+  EXPECT_EQ(keys.names.at(kPhone), "Handy");
+  EXPECT_EQ(keys.keys.count(kPrinter), 1u);
+  EXPECT_TRUE(adapter.removed.empty());
+
+  // A registry that cannot be written now keeps the key until it can.
+  keys.unreadable = true;
+  adapter.Forget(kPrinter);
+  PassLooks(5);
+  keys.unreadable = false;
+  EXPECT_EQ(keys.keys.count(kPrinter), 1u);
+  PassLooks(1);
+  EXPECT_EQ(keys.keys.count(kPrinter), 0u);
+}
+
+TEST_F(BluezRadioTest, PairingsStayWhenTheAdapterOrTheDaemonGoesAway) {
+  driver::testing::FakeLinkKeys keys;
+  adapter.devices[kPhone] = {kPhone, 0, "Handy", true};
+  adapter.devices[kPrinter] = {kPrinter, 0, "Drucker", true};
+  radio.MirrorPairingsInto(keys);
+
+  // Unplugged: the daemon forgets the adapter's devices first, then the adapter.
+  adapter.Unplug();
+  PassLooks(5);
+  EXPECT_EQ(keys.keys.size(), 2u);
+
+  // A daemon that restarts forgets the devices and reports them paired again soon after.
+  adapter.facts = AdapterFacts{};
+  adapter.ReportPaired({kPhone, 0, "Handy"});
+  adapter.Forget(kPhone);
+  adapter.ReportPaired({kPhone, 0, "Handy"});
+  PassLooks(5);
+  EXPECT_EQ(keys.keys.size(), 2u);
 }
 
 TEST_F(BluezRadioTest, TheAdaptersSettingsAreTheDaemonsAdapters) {

@@ -98,6 +98,30 @@ inline std::vector<std::uint8_t> OwnPrinterPortRecord() {
   });
 }
 
+// A data logger's second serial port, with the same service class as the first, on RFCOMM
+// channel 7.
+inline std::vector<std::uint8_t> LoggerSerialPortRecord() {
+  return Join({
+      {0x35, 0x2C},                                         // record: 44 bytes
+      {0x09, 0x00, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x05},     // handle 0x00010005
+      {0x09, 0x00, 0x01, 0x35, 0x03, 0x19, 0x11, 0x01},     // classes: Serial Port
+      {0x09, 0x00, 0x04, 0x35, 0x0C},                       // protocol descriptors:
+      {0x35, 0x03, 0x19, 0x01, 0x00},                       //   L2CAP
+      {0x35, 0x05, 0x19, 0x00, 0x03, 0x08, 0x07},           //   RFCOMM channel 7
+      {0x09, 0x01, 0x00, 0x25, 0x06, 'L', 'o', 'g', 'g', 'e', 'r'},  // name "Logger"
+  });
+}
+
+// The attribute lists of a device with two serial ports and an Object Push: a sequence of
+// 50 + 46 + 77 = 173 = 0xAD bytes.
+inline std::vector<std::uint8_t> TwoSerialPortsAndObjectPush() {
+  std::vector<std::uint8_t> lists = {0x35, 0xAD};
+  for (const auto& record : {GpsSerialPortRecord(), LoggerSerialPortRecord(), PhoneObjectPushRecord()}) {
+    lists.insert(lists.end(), record.begin(), record.end());
+  }
+  return lists;
+}
+
 // The attribute lists of all five records: a sequence with a 16-bit length (50 + 77 + 88 + 36
 // + 60 = 311 = 0x0137 bytes).
 inline std::vector<std::uint8_t> FiveDeviceRecords() {

@@ -63,6 +63,18 @@ class FakeAdapterClient final : public AdapterClient {
     if (observer_ != nullptr) observer_->DeviceRemoved(address);
   }
 
+  // The adapter is unplugged: the daemon forgets its devices, then the adapter itself.
+  void Unplug() {
+    std::vector<driver::BD_ADDR> gone;
+    for (const auto& [address, device] : devices) gone.push_back(address);
+    devices.clear();
+    if (observer_ != nullptr) {
+      for (const driver::BD_ADDR& address : gone) observer_->DeviceRemoved(address);
+    }
+    facts.reset();
+    if (observer_ != nullptr) observer_->AdapterChanged(false);
+  }
+
   std::optional<AdapterFacts> facts = AdapterFacts{};
   std::map<driver::BD_ADDR, BluezDevice> devices;
   bool discovering = false;

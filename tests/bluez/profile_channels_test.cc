@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "bluez/fake_profile_client.h"
+#include "bluez/l2cap_socket.h"
 #include "bluez/recording_channels.h"
+#include "bluez/socket_pair_dialer.h"
 #include "driver/driver_messages.h"
 #include "platform/eventually.h"
 
@@ -65,7 +67,9 @@ class ProfileChannelsTest : public ::testing::Test {
   driver::VirtualClock clock;
   FakeProfileClient profiles;
   std::vector<driver::BD_ADDR> paired_with;
-  ProfileChannels channels{clock, profiles, [this](const driver::BD_ADDR& address) { paired_with.push_back(address); }};
+  SocketPairDialer dialer;
+  ProfileChannels channels{clock, profiles, [this](const driver::BD_ADDR& address) { paired_with.push_back(address); },
+                           dialer.Dial()};
   RecordingChannels listener;
 };
 
@@ -163,14 +167,92 @@ INSTANTIATE_TEST_SUITE_P(
                                   driver::kHciAuthenticationFailure}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProfileChannelsTest, AnL2capChannelHasNoProfileAndIsRefusedAfterTheCall) {
+TEST_F(ProfileChannelsTest, AnL2capChannelIsCarriedOverASocketOfOurOwn) {
+  // A printer's Hardcopy data channel: no profile of the daemon's, our own socket to its PSM.
   const driver::ChannelId id = channels.Open({.address = kPhone, .target = {.psm = 0x1001, .scn = 0, .uuid = {}}});
+  EXPECT_TRUE(profiles.connections.empty());
+  ASSERT_EQ(dialer.dialed.size(), 1u);
+  EXPECT_EQ(dialer.dialed[0].address, kPhone);
+  EXPECT_EQ(dialer.dialed[0].target.psm, 0x1001);
+  EXPECT_TRUE(listener.opened.empty());  // open once the connection stands, after the call
+  ASSERT_TRUE(TurnUntil([&] { return !listener.opened.empty(); }));
+  EXPECT_EQ(listener.opened, std::vector<driver::ChannelId>{id});
+
+  // What the driver sends goes out in packets the channel's MTU takes; the printer's packets come in.
+  const Bytes page(1500, 0x1B);
+  channels.Send(id, page);
+  ASSERT_TRUE(TurnUntil([&] { return listener.sent == page.size(); }));
+  std::vector<std::size_t> packets;
+  char packet[2048];
+  for (ssize_t got; (got = ::recv(dialer.dialed[0].remote.get(), packet, sizeof packet, MSG_DONTWAIT)) > 0;) {
+    packets.push_back(static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(packets, (std::vector<std::size_t>{kL2capDefaultMtu, kL2capDefaultMtu, 1500 - 2 * kL2capDefaultMtu}));
+  ASSERT_EQ(::send(dialer.dialed[0].remote.get(), "\x06", 1, 0), 1);
+  ASSERT_TRUE(TurnUntil([&] { return !listener.received.empty(); }));
+  EXPECT_EQ(listener.received, Bytes{0x06});
+}
+
+// A channel of our own that cannot be made fails with the code of its kind, after the call.
+struct DialFailureCase {
+  const char* name;
+  std::uint16_t psm;
+  int error;
+  std::uint16_t status;
+};
+
+class ProfileChannelsDialFailureTest : public ProfileChannelsTest,
+                                       public ::testing::WithParamInterface<DialFailureCase> {};
+
+TEST_P(ProfileChannelsDialFailureTest, EndsWithTheStatusOfItsError) {
+  dialer.error = GetParam().error;
+  const driver::ChannelId id = channels.Open(
+      {.address = kPhone, .target = {.psm = GetParam().psm, .scn = 4, .uuid = {}}}, ProfileChannels::Route::kOwnSocket);
   EXPECT_TRUE(listener.ended.empty());
   Turn(0);
   ASSERT_EQ(listener.ended.size(), 1u);
   EXPECT_EQ(listener.ended[0].id, id);
-  EXPECT_EQ(listener.ended[0].status, driver::kL2capRefused);
+  EXPECT_EQ(listener.ended[0].how, driver::ChannelEnd::kFailed);
+  EXPECT_EQ(listener.ended[0].status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ProfileChannelsDialFailureTest,
+    ::testing::Values(DialFailureCase{"L2capRefused", 0x1001, ECONNREFUSED, driver::kL2capRefused},
+                      DialFailureCase{"RfcommRefused", driver::kRfcommPsm, ECONNREFUSED, driver::kRfcommRefused},
+                      DialFailureCase{"NoBluetoothOnTheMachine", 0x1001, EAFNOSUPPORT, driver::kL2capRefused},
+                      DialFailureCase{"NoPageAnswer", driver::kRfcommPsm, EHOSTDOWN, driver::kHciPageTimeout},
+                      DialFailureCase{"AuthenticationFailed", driver::kRfcommPsm, EACCES,
+                                      driver::kHciAuthenticationFailure}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileChannelsTest, AnOwnRfcommSocketGoesToTheChannelTheRecordNames) {
+  // Two serial ports of one device with the same service class, on channels 3 and 7.
+  driver::ChannelRequest first{.address = kPhone, .target = {.psm = driver::kRfcommPsm, .scn = 3, .uuid = kSerialPort}};
+  driver::ChannelRequest second = first;
+  second.target.scn = 7;
+  second.authenticate = true;
+  const driver::ChannelId one = channels.Open(first, ProfileChannels::Route::kOwnSocket);
+  const driver::ChannelId two = channels.Open(second, ProfileChannels::Route::kOwnSocket);
   EXPECT_TRUE(profiles.connections.empty());
+  EXPECT_TRUE(paired_with.empty());  // the kernel asks for the authentication on the socket itself
+  ASSERT_EQ(dialer.dialed.size(), 2u);
+  EXPECT_EQ(dialer.dialed[0].target, first.target);
+  EXPECT_FALSE(dialer.dialed[0].authenticate);
+  EXPECT_EQ(dialer.dialed[1].target, second.target);
+  EXPECT_TRUE(dialer.dialed[1].authenticate);
+  ASSERT_TRUE(TurnUntil([&] { return listener.opened.size() == 2; }));
+  EXPECT_EQ(listener.opened, (std::vector<driver::ChannelId>{one, two}));
+
+  // The stream reaches the channel's own device end, and back.
+  channels.Send(two, Bytes{'A', 'T', '\r'});
+  ASSERT_TRUE(TurnUntil([&] { return listener.sent == 3; }));
+  EXPECT_EQ(ReadSome(dialer.dialed[1].remote.get()), "AT\r");
+  EXPECT_EQ(ReadSome(dialer.dialed[0].remote.get()), "");
+  dialer.dialed[1].remote.Reset();
+  ASSERT_TRUE(TurnUntil([&] { return !listener.ended.empty(); }));
+  EXPECT_EQ(listener.ended[0].id, two);
+  EXPECT_EQ(listener.ended[0].how, driver::ChannelEnd::kClosed);
 }
 
 TEST_F(ProfileChannelsTest, AnAuthenticatedLinkIsPairedBeforeTheConnection) {

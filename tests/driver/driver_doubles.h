@@ -61,6 +61,11 @@ class FakeLinkKeys final : public LinkKeyStore {
     keys[remote] = key;
     names[remote] = std::string(name);
   }
+  bool DeleteLinkKey(const BD_ADDR& remote) override {
+    if (unreadable) return false;
+    keys.erase(remote);
+    return true;
+  }
   std::map<BD_ADDR, LinkKey> keys;
   std::map<BD_ADDR, std::string> names;
   bool unreadable = false;

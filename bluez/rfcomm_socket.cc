@@ -1,0 +1,39 @@
+#include "bluez/rfcomm_socket.h"
+
+#include <errno.h>
+#include <sys/socket.h>
+
+#include <cstring>
+
+#include "bluez/link_security.h"
+
+namespace vornik::bluez {
+namespace {
+
+// The kernel's RFCOMM address (struct sockaddr_rc of its Bluetooth headers), written out here so
+// that the build needs no Bluetooth library; the address in HCI order.
+struct RfcommAddress {
+  sa_family_t family;
+  std::uint8_t address[6];
+  std::uint8_t channel;
+};
+
+constexpr int kBtProtoRfcomm = 3;
+
+}  // namespace
+
+std::variant<UniqueFd, int> ConnectRfcomm(const driver::BD_ADDR& address, std::uint8_t channel, bool authenticate) {
+  UniqueFd fd(::socket(AF_BLUETOOTH, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, kBtProtoRfcomm));
+  if (!fd.valid()) return errno;
+  if (authenticate && !RequireAuthenticatedLink(fd.get())) return errno;
+  RfcommAddress remote{};
+  remote.family = AF_BLUETOOTH;
+  std::memcpy(remote.address, address.data(), address.size());
+  remote.channel = channel;
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0 && errno != EINPROGRESS) {
+    return errno;
+  }
+  return fd;
+}
+
+}  // namespace vornik::bluez
