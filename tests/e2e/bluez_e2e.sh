@@ -111,7 +111,12 @@ add_adapter
 /usr/bin/python3 "$mock_script" answer-searches hci0 >"$work/searches.log" 2>&1 &
 pids+=($!)
 wait_for "grep -qx listening '$work/searches.log'" || fail "the devices do not answer searches"
+first_vornik=$vornik_pid
 expect_program_back "the adapter came"
+# It ended as told, without a box to wait on.
+status=0
+wait "$first_vornik" || status=$?
+[ "$status" -eq 0 ] || fail "the program on the card without an adapter ended with $status"
 
 # The Info page shows the daemon's adapter.
 show_window
