@@ -177,13 +177,14 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
     if (const auto device_class = Get<std::uint32_t>(changed, "Class")) facts_.device_class = *device_class;
     if (const auto discoverable = Get<bool>(changed, "Discoverable")) facts_.discoverable = *discoverable;
     if (const auto connectable = Get<bool>(changed, "Connectable")) facts_.connectable = *connectable;
-    if (const auto powered = Get<bool>(changed, "Powered")) {
-      facts_.powered = *powered;
-      ReportPresence(Usable());
-    }
     if (const auto discovering = Get<bool>(changed, "Discovering")) {
       facts_.discovering = *discovering;
       if (observer_ != nullptr) observer_->DiscoveringChanged(*discovering);
+    }
+    // Last, with every other fact of the change taken in.
+    if (const auto powered = Get<bool>(changed, "Powered")) {
+      facts_.powered = *powered;
+      ReportPresence(Usable());
     }
     return;
   }
