@@ -5,13 +5,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <utility>
 
 #include "bluez/driver_loop.h"
 #include "bluez/mock_bluez_daemon.h"
-#include "driver/c99_wire.h"
 #include "driver/driver_doubles.h"
 #include "platform/temp_root.h"
 
@@ -95,6 +95,22 @@ TEST_F(AdapterWaitTest, SaysWhatIsMissingUntilTheDaemonAndAnAdapterAreThere) {
   ASSERT_TRUE(link.has_value());
   EXPECT_EQ(link->facts.alias, "Kolvo");
   EXPECT_EQ(link->facts.address, (driver::BD_ADDR{0x05, 0x04, 0x03, 0x02, 0x01, 0x00}));
+}
+
+TEST_F(AdapterWaitTest, TriesTheSystemBusAgainUntilItIsThere) {
+  const std::string bus = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+  const std::string nowhere = "unix:path=" + (root_.path() / "no_bus").string();
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere.c_str(), 1);
+  daemon_.AddAdapter("hci0", "Kolvo");
+  Start();
+  Turn();
+  EXPECT_EQ(wait_->absence(), Absence::kNoBus);
+  EXPECT_TRUE(core_->CardPresent());
+  EXPECT_EQ(Firmware(), "Kein Adapter: der Systembus (D-Bus) ist nicht erreichbar");
+
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.c_str(), 1);
+  ASSERT_TRUE(RunUntil([&] { return wait_->adapter_found(); }));
+  EXPECT_TRUE(wait_->TakeLink().has_value());
 }
 
 TEST_F(AdapterWaitTest, AnAdapterBlockedByItsRadioSwitchIsFoundOnceSwitchedOn) {
