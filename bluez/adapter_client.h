@@ -26,6 +26,7 @@ struct AdapterFacts {
   bool discovering = false;  // anyone's discovery, not only ours
   bool discoverable = false;
   bool connectable = true;  // daemons before 5.54 know no Connectable: the adapter takes connections
+  bool powered = true;      // switched off (Powered false) also while its radio switch blocks it
 };
 
 // How the daemon's pairing with a device ended.
@@ -44,8 +45,9 @@ class AdapterObserver {
   virtual void DiscoveringChanged(bool discovering) = 0;
   // The daemon holds a pairing with `device`: new, or found with a device it reports.
   virtual void DevicePaired(const BluezDevice& device) = 0;
-  // The daemon removed the adapter (it was unplugged) or added it back. A daemon that leaves the
-  // bus and returns removes nothing by that alone.
+  // The adapter became usable or stopped being so: the daemon removed it (it was unplugged) or
+  // added it back, or it was switched off or on. A daemon that leaves the bus and returns removes
+  // nothing by that alone.
   virtual void AdapterChanged(bool present) = 0;
 
  protected:

@@ -3,25 +3,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "bluez/adapter_absence.h"
 #include "bluez/l2cap_socket.h"
+#include "bluez/radio_switch.h"
 #include "driver/driver_settings.h"
 
 namespace vornik::bluez {
 namespace {
-
-bool DaemonRuns(sdbus::IConnection& bus) {
-  bool owned = false;
-  try {
-    sdbus::createProxy(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus")
-        ->callMethod("NameHasOwner")
-        .onInterface("org.freedesktop.DBus")
-        .withArguments(std::string("org.bluez"))
-        .storeResultsTo(owned);
-  } catch (const sdbus::Error&) {
-    return false;
-  }
-  return owned;
-}
 
 // The adapter's own facts as the core starts with them, so that the program shows the adapter as
 // it is.
@@ -42,26 +30,20 @@ std::optional<DaemonLink> ReachDaemon(const std::string& adapter_name, std::stri
   std::string bus_error;
   std::unique_ptr<BluezBus> bus = BluezBus::ConnectToSystemBus(&bus_error);
   if (!bus) {
-    *error = "cannot reach the system bus: " + bus_error;
-    return std::nullopt;
-  }
-  if (!DaemonRuns(bus->connection())) {
-    *error = "the Bluetooth daemon (BlueZ, org.bluez) does not run on the system bus; start it "
-             "(systemctl start bluetooth) and try again";
+    *error = AbsenceLogText(Absence::kNoBus, adapter_name) + ": " + bus_error;
     return std::nullopt;
   }
   auto adapter = std::make_unique<DbusAdapterClient>(bus->connection(), adapter_name);
-  const std::optional<AdapterFacts> facts = adapter->Facts();
-  if (!facts) {
-    *error = "the Bluetooth daemon has " + (adapter_name.empty() ? "no adapter" : "no adapter " + adapter_name) +
-             "; plug one in or name another with --adapter";
+  if (const std::optional<Absence> absence = AbsenceOf(adapter.get(), kRfkillFolder)) {
+    *error = AbsenceLogText(*absence, adapter_name);
     return std::nullopt;
   }
-  return DaemonLink{std::move(bus), std::move(adapter), *facts};
+  const AdapterFacts facts = *adapter->Facts();
+  return DaemonLink{std::move(bus), std::move(adapter), facts};
 }
 
 BluezDriver::BluezDriver(DaemonLink link, driver::DriverOutput& output, driver::PortRecordSource& records,
-                         driver::LinkKeyStore& keys)
+                         driver::LinkKeyStore& keys, ProgramReturn& program_return)
     : bus_(std::move(link.bus)),
       adapter_(std::move(link.adapter)),
       context_(SettingsOf(link.facts), output),
@@ -70,7 +52,9 @@ BluezDriver::BluezDriver(DaemonLink link, driver::DriverOutput& output, driver::
       radio_(context_, *adapter_, sdp_, profiles_),
       core_(context_, radio_, records, keys),
       agent_(bus_->connection(), radio_.agent_questions(),
-             [this](const std::string& path) { return adapter_->DeviceAt(path).has_value(); }) {
+             [this](const std::string& path) { return adapter_->DeviceAt(path).has_value(); }),
+      program_return_(program_return),
+      pull_(core_, output, context_, program_return) {
   radio_.MirrorPairingsInto(keys);
   radio_.Attach(static_cast<CardListener&>(*this));
 }
@@ -96,6 +80,7 @@ void BluezDriver::AddEntries(std::vector<pollfd>& entries) {
   }
   sdp_.AddEntries(entries);
   radio_.channel_sockets().AddEntries(entries);
+  pull_.Turn();
 }
 
 std::optional<int> BluezDriver::WaitLimitMs() const { return bus_wait_limit_; }
@@ -110,6 +95,18 @@ void BluezDriver::Ready(const pollfd& entry) {
   } else {
     bus_->Process();
   }
+}
+
+void BluezDriver::CardRemoved() {
+  // The radio lets go of everything at once, so that the devices the daemon forgets with the
+  // adapter end nothing that the program would be told of while it closes COM99.
+  radio_.Reset();
+  pull_.Begin([this] { core_.RemoveCard(); });
+}
+
+void BluezDriver::CardInserted() {
+  pull_.Finish();
+  if (core_.InsertCard()) program_return_.CardInserted();
 }
 
 void BluezDriver::LoseBus() {

@@ -9,8 +9,10 @@
 #include "bluez/bluez_bus.h"
 #include "bluez/bluez_radio.h"
 #include "bluez/card_listener.h"
+#include "bluez/card_pull.h"
 #include "bluez/dbus_adapter_client.h"
 #include "bluez/dbus_profile_client.h"
+#include "bluez/program_return.h"
 #include "bluez/socket_sdp_transports.h"
 #include "driver/driver.h"
 #include "driver/driver_context.h"
@@ -29,20 +31,22 @@ struct DaemonLink {
 
 // Reaches the daemon's adapter `adapter_name` ("hci0"; empty: the daemon's first). Empty, with
 // `*error` saying what is missing and what to do, when the system bus cannot be reached, no
-// Bluetooth daemon runs on it, or the daemon has no such adapter.
+// Bluetooth daemon runs on it, the daemon has no such adapter, or it is switched off.
 std::optional<DaemonLink> ReachDaemon(const std::string& adapter_name, std::string* error);
 
 // kolvo-bluez's driver: the core over the daemon's radio, with what the radio needs: the bus
 // connection, the SDP connections and the channels' sockets, all served by the shell's poll loop;
 // our profiles and our agent on the bus; the daemon's pairings mirrored into the core's link-key
-// store; an adapter that the daemon removes and adds back as the card pulled out and put back.
+// store; an adapter that the daemon removes and adds back, or that is switched off and on, as the
+// card pulled out (CardPull: the program that had COM99 open ends) and put back (that program is
+// started again, ProgramReturn).
 // The core starts with the adapter's alias as its local name and the adapter's own visibility and
 // connectability. Single-threaded: the shell's thread runs the bus too.
 class BluezDriver final : public driver::RadioDriver, public driver::PollSource, private CardListener {
  public:
-  // `output`, `records` and `keys` outlive the driver.
+  // `output`, `records`, `keys` and `program_return` outlive the driver.
   BluezDriver(DaemonLink link, driver::DriverOutput& output, driver::PortRecordSource& records,
-              driver::LinkKeyStore& keys);
+              driver::LinkKeyStore& keys, ProgramReturn& program_return);
 
   driver::Driver& core() override { return core_; }
   // The radio's context: the core's clock and settings.
@@ -59,8 +63,8 @@ class BluezDriver final : public driver::RadioDriver, public driver::PollSource,
 
  private:
   // CardListener
-  void CardRemoved() override { core_.RemoveCard(); }
-  void CardInserted() override { core_.InsertCard(); }
+  void CardRemoved() override;
+  void CardInserted() override;
   void LoseBus();
 
   std::unique_ptr<BluezBus> bus_;
@@ -71,6 +75,8 @@ class BluezDriver final : public driver::RadioDriver, public driver::PollSource,
   BluezRadio radio_;
   driver::Driver core_;
   BluezAgent agent_;
+  ProgramReturn& program_return_;
+  CardPull pull_;
   bool bus_lost_ = false;
   int bus_fd_ = -1;                    // as added for this wait
   std::optional<int> bus_wait_limit_;  // the bus's own time-out for this wait

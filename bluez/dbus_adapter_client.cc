@@ -69,19 +69,39 @@ DbusAdapterClient::DbusAdapterClient(sdbus::IConnection& bus, std::string adapte
         if (owner_watch_.FromDaemon(&message)) PropertiesChanged(message);
       });
   LoadObjects();
-  reported_present_ = adapter_path_.has_value();
+  reported_present_ = Usable();
 }
 
 DbusAdapterClient::~DbusAdapterClient() = default;
 
 void DbusAdapterClient::LoadObjects() {
+  ++objects_request_;
   std::map<sdbus::ObjectPath, Interfaces> objects;
   try {
     objects_->callMethod("GetManagedObjects").onInterface(kObjectManager).storeResultsTo(objects);
   } catch (const sdbus::Error&) {
     return;  // no daemon yet: its objects arrive with InterfacesAdded once it starts
   }
-  // Adapters first, so that their devices find them.
+  ObjectsLoaded(objects);
+}
+
+void DbusAdapterClient::RequestObjects() {
+  const std::uint64_t request = ++objects_request_;
+  try {
+    objects_->callMethodAsync("GetManagedObjects")
+        .onInterface(kObjectManager)
+        .uponReplyInvoke([this, request](const sdbus::Error* error,
+                                         const std::map<sdbus::ObjectPath, Interfaces>& objects) {
+          if (error == nullptr && request == objects_request_) ObjectsLoaded(objects);
+        });
+  } catch (const sdbus::Error&) {
+    // The daemon left again; the next one is asked when it comes.
+  }
+}
+
+void DbusAdapterClient::ObjectsLoaded(const std::map<sdbus::ObjectPath, Interfaces>& objects) {
+  // Adapters first, so that their devices find them. Signals that came before this answer are in
+  // it already; those after it follow.
   for (const auto& [path, interfaces] : objects) {
     if (interfaces.contains(kAdapterInterface)) ObjectAdded(path, interfaces);
   }
@@ -93,7 +113,7 @@ void DbusAdapterClient::LoadObjects() {
 void DbusAdapterClient::ObjectAdded(const std::string& path, const Interfaces& interfaces) {
   if (const auto adapter = interfaces.find(kAdapterInterface); adapter != interfaces.end()) {
     TakeAdapter(path, adapter->second);
-    ReportPresence(adapter_path_.has_value());
+    ReportPresence(Usable());
   }
   const auto device = interfaces.find(kDeviceInterface);
   if (device == interfaces.end() || !IsOurDevice(path)) return;
@@ -124,6 +144,7 @@ void DbusAdapterClient::TakeAdapter(const std::string& path, const Properties& p
   facts_.discovering = Get<bool>(properties, "Discovering").value_or(false);
   facts_.discoverable = Get<bool>(properties, "Discoverable").value_or(false);
   facts_.connectable = Get<bool>(properties, "Connectable").value_or(true);
+  facts_.powered = Get<bool>(properties, "Powered").value_or(true);
 }
 
 void DbusAdapterClient::ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces) {
@@ -160,6 +181,11 @@ void DbusAdapterClient::PropertiesChanged(sdbus::Message& message) {
       facts_.discovering = *discovering;
       if (observer_ != nullptr) observer_->DiscoveringChanged(*discovering);
     }
+    // Last, with every other fact of the change taken in.
+    if (const auto powered = Get<bool>(changed, "Powered")) {
+      facts_.powered = *powered;
+      ReportPresence(Usable());
+    }
     return;
   }
   const auto known = devices_.find(path);
@@ -175,8 +201,11 @@ void DbusAdapterClient::OwnerChanged(const std::string& old_owner, const std::st
   // A daemon that left took its objects along; one that arrived tells of them only when asked.
   // The adapter's absence in between is no removal: it counts as present until the daemon says
   // it is gone.
-  if (!old_owner.empty()) ForgetAdapter();
-  if (!new_owner.empty()) LoadObjects();
+  if (!old_owner.empty()) {
+    ++objects_request_;  // whatever the daemon that left still answers
+    ForgetAdapter();
+  }
+  if (!new_owner.empty()) RequestObjects();
 }
 
 void DbusAdapterClient::ReportPresence(bool present) {
@@ -199,6 +228,10 @@ void DbusAdapterClient::ForgetAdapter() {
 bool DbusAdapterClient::IsOurDevice(const std::string& path) const {
   return adapter_path_ && path.size() > adapter_path_->size() + 1 &&
          path.starts_with(*adapter_path_ + "/");
+}
+
+std::string DbusAdapterClient::adapter_name() const {
+  return adapter_path_ ? adapter_path_->substr(adapter_path_->rfind('/') + 1) : std::string();
 }
 
 std::optional<AdapterFacts> DbusAdapterClient::Facts() const {

@@ -18,7 +18,9 @@ namespace vornik::bluez {
 // its address is taken again. Errors of the bus never leave the
 // client: a failed call reports failure, a missing daemon a missing adapter. When the daemon
 // leaves the bus or the adapter is removed, the adapter and its devices are forgotten; a daemon
-// that comes back is read anew.
+// that comes back is read anew, without waiting for its answer (a daemon that is slow to answer
+// holds up nothing else on the bus's thread). The adapter counts as present while the daemon
+// lists it and it is switched on.
 class DbusAdapterClient final : public AdapterClient {
  public:
   // `bus` outlives the client.
@@ -36,6 +38,11 @@ class DbusAdapterClient final : public AdapterClient {
   void SetAlias(const std::string& alias) override;
   void SetAccess(bool discoverable, bool connectable) override;
 
+  // Whether the daemon runs, as far as the bus has told.
+  bool daemon_runs() const { return !owner_watch_.owner().empty(); }
+  // The name of the adapter taken ("hci0"); empty while none is.
+  std::string adapter_name() const;
+
   // The object path of a device of the adapter, and the device at an object path.
   std::optional<std::string> DevicePath(const driver::BD_ADDR& address) const;
   std::optional<driver::BD_ADDR> DeviceAt(const std::string& path) const;
@@ -44,7 +51,11 @@ class DbusAdapterClient final : public AdapterClient {
   using Properties = std::map<std::string, sdbus::Variant>;
   using Interfaces = std::map<std::string, Properties>;
 
+  // Reads the daemon's objects at once (at construction) or as its answer comes.
   void LoadObjects();
+  void RequestObjects();
+  void ObjectsLoaded(const std::map<sdbus::ObjectPath, Interfaces>& objects);
+  bool Usable() const { return adapter_path_.has_value() && facts_.powered; }
   void ObjectAdded(const std::string& path, const Interfaces& interfaces);
   void ObjectRemoved(const std::string& path, const std::vector<std::string>& interfaces);
   void PropertiesChanged(sdbus::Message& message);
@@ -72,6 +83,9 @@ class DbusAdapterClient final : public AdapterClient {
   std::map<std::string, std::unique_ptr<sdbus::IProxy>> pairing_;
   AdapterObserver* observer_ = nullptr;
   bool reported_present_ = false;  // what the observer heard last, or the state at construction
+  // Counts the requests for the daemon's objects: an answer to one that a newer request or the
+  // daemon's departure made stale is dropped.
+  std::uint64_t objects_request_ = 0;
 };
 
 }  // namespace vornik::bluez

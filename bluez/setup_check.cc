@@ -3,15 +3,14 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <regex>
-#include <system_error>
 #include <utility>
 
 #include "bluez/bluez_bus.h"
+#include "bluez/radio_switch.h"
 #include "driver/driver_presence.h"
 
 namespace vornik::bluez {
@@ -24,28 +23,6 @@ using Objects = std::map<sdbus::ObjectPath, std::map<std::string, Properties>>;
 constexpr char kAdapterInterface[] = "org.bluez.Adapter1";
 constexpr char kCheckPath[] = "/org/vornik/kolvo/check";
 constexpr char kSerialPortUuid[] = "00001101-0000-1000-8000-00805f9b34fb";
-
-struct RadioSwitch {
-  bool soft = false;  // blocked by software (rfkill, the desktop's flight mode)
-  bool hard = false;  // blocked by a switch of the machine
-};
-
-std::string FirstLine(const fs::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
-// The kernel's radio switch of the adapter `name` ("hci0"); none where the kernel lists none.
-std::optional<RadioSwitch> SwitchOf(const fs::path& rfkill, const std::string& name) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(rfkill, error)) {
-    if (FirstLine(entry.path() / "name") != name) continue;
-    return RadioSwitch{FirstLine(entry.path() / "soft") == "1", FirstLine(entry.path() / "hard") == "1"};
-  }
-  return std::nullopt;
-}
 
 // BlueZ gives its adapters the Linux Foundation's device id with its own version as the device
 // number (major and minor as two hex bytes, "usb:v1D6Bp0246d0542" for 5.66) unless the machine's
@@ -88,7 +65,7 @@ std::vector<Adapter> AdaptersOf(const Objects& objects, const fs::path& rfkill) 
     found.address = PropertyOr<std::string>(adapter->second, "Address", "");
     found.powered = PropertyOr<bool>(adapter->second, "Powered", false);
     found.daemon_version = DaemonVersionOf(PropertyOr<std::string>(adapter->second, "Modalias", ""));
-    found.radio_switch = SwitchOf(rfkill, found.name);
+    found.radio_switch = RadioSwitchOf(rfkill, found.name);
     adapters.push_back(std::move(found));
   }
   return adapters;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "bluez/radio_switch.h"
+
 namespace vornik::bluez {
 
 // What `kolvo-bluez --check` looks at: the root the driver would serve, the adapter asked for
@@ -11,7 +13,7 @@ namespace vornik::bluez {
 struct CheckPlaces {
   std::filesystem::path root;
   std::string adapter;
-  std::filesystem::path rfkill = "/sys/class/rfkill";
+  std::filesystem::path rfkill = kRfkillFolder;
 };
 
 // One line of the finding, in plain words; `fault` when it keeps a session from working.

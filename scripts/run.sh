@@ -2,16 +2,20 @@
 # Installs what is missing, builds, and starts vornik on the simulated adapter kolvo-sim, or with
 # --bluez on the machine's real adapter through kolvo-bluez and the system's Bluetooth daemon.
 # Extra arguments go to the driver program (kolvo-sim --scenario FILE, kolvo-bluez --adapter hci1).
+# The simulator ends with vornik; kolvo-bluez, which ends vornik with an adapter that goes and
+# starts it again when the adapter comes back, runs until Ctrl-C.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh release
 bin=build/release
 driver=$bin/sim/kolvo-sim
+app=$bin/src/app/vornik
+driver_args=()
 if [ "${1:-}" = --bluez ]; then
   shift
   driver=$bin/bluez/kolvo-bluez
+  driver_args=(--program "$PWD/$app")
 fi
-app=$bin/src/app/vornik
 
 if [ ! -x "$driver" ] || [ ! -x "$app" ]; then
   echo "Built what there is so far; the program or the driver is not part of the build yet:"
@@ -22,7 +26,7 @@ fi
 
 export VORNIK_ROOT=${VORNIK_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/vornik}
 mkdir -p "$VORNIK_ROOT"
-"$driver" --root "$VORNIK_ROOT" "$@" &
+"$driver" --root "$VORNIK_ROOT" "${driver_args[@]}" "$@" &
 driver_pid=$!
 trap 'kill "$driver_pid" 2>/dev/null; wait "$driver_pid" 2>/dev/null' EXIT
 # The driver marks its service running once its devices stand; one that cannot start has said
@@ -54,4 +58,8 @@ for _ in $(seq 200); do
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.05
 done
-wait "$app_pid"
+if [ ${#driver_args[@]} -gt 0 ]; then
+  wait "$driver_pid"
+else
+  wait "$app_pid"
+fi

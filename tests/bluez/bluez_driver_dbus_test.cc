@@ -11,6 +11,7 @@
 #include "driver/driver.h"
 #include "driver/driver_doubles.h"
 #include "platform/eventually.h"
+#include "platform/temp_root.h"
 
 namespace vornik::bluez {
 namespace {
@@ -67,7 +68,7 @@ class BluezDriverFaultTest : public ::testing::Test {
     std::string error;
     std::optional<DaemonLink> link = ReachDaemon("", &error);
     ASSERT_TRUE(link.has_value()) << error;
-    bluez_ = std::make_unique<BluezDriver>(std::move(*link), output_, records_, keys_);
+    bluez_ = std::make_unique<BluezDriver>(std::move(*link), output_, records_, keys_, program_return_);
     driver_ = &bluez_->core();
     driver_->ChannelOpened();
   }
@@ -98,7 +99,7 @@ class BluezDriverFaultTest : public ::testing::Test {
   // The driver's loop until `done` holds.
   template <typename Predicate>
   bool RunUntil(Predicate done) {
-    return RunSourcesUntil({bluez_.get()}, &bluez_->context(), done);
+    return RunSourcesUntil({&program_return_, bluez_.get()}, &bluez_->context(), done);
   }
 
   driver::PortState Com5() { return driver_->FindPort(com5_)->state(); }
@@ -110,6 +111,10 @@ class BluezDriverFaultTest : public ::testing::Test {
 
   MockBluezDaemon daemon_;
   std::string phone_;
+  TempRoot root_;
+  // The program the card's removal ends leaves this mark when it is started again.
+  std::filesystem::path started_ = root_.path() / "started";
+  ProgramReturn program_return_{root_.path(), {"/usr/bin/touch", started_.string()}};
   driver::testing::RecordingOutput output_;
   driver::testing::ListedRecords records_;
   driver::testing::FakeLinkKeys keys_;
@@ -140,22 +145,61 @@ TEST_F(BluezDriverFaultTest, ARestartedDaemonGetsOurProfilesAgainAndOpenChannels
   }));
 }
 
-TEST_F(BluezDriverFaultTest, AnUnpluggedAdapterIsTheCardPulledOut) {
+struct GoneCase {
+  const char* name;
+  bool unplugged;    // else switched off
+  bool registered;   // a program registered with the helper library (the NT family)
+  bool program_ran;  // the program had COM99 open
+};
+
+class BluezDriverCardTest : public BluezDriverFaultTest, public ::testing::WithParamInterface<GoneCase> {
+ protected:
+  void Adapter(bool there) {
+    if (GetParam().unplugged && there) daemon_.AddAdapter("hci0", "Kolvo");
+    if (GetParam().unplugged && !there) daemon_.RemoveAdapter("hci0");
+    if (!GetParam().unplugged) {
+      daemon_.UpdateProperties("/org/bluez/hci0", "org.bluez.Adapter1", {{"Powered", sdbus::Variant(there)}});
+    }
+  }
+};
+
+TEST_P(BluezDriverCardTest, AnAdapterThatGoesIsTheCardPulledOutAndItsProgramComesBackWithIt) {
+  output_.library_present = GetParam().registered;
   OpenPorts();
   ASSERT_TRUE(RunUntil([&] { return Com5() == driver::PortState::kConnected; }));
+  if (!GetParam().program_ran) driver_->ChannelClosed();
   output_.to_program.clear();
-  daemon_.RemoveAdapter("hci0");
+  Adapter(false);
+  if (GetParam().registered && GetParam().program_ran) {
+    // The program is told to close COM99 and to end; the card waits until it has closed it.
+    ASSERT_TRUE(RunUntil([&] { return output_.callbacks.size() == 2; }));
+    EXPECT_EQ(output_.callbacks, (std::vector<std::pair<std::uint8_t, bool>>{{2, false}, {1, false}}));
+    EXPECT_TRUE(driver_->CardPresent());
+    driver_->ChannelClosed();
+  }
   ASSERT_TRUE(RunUntil([&] { return !driver_->CardPresent(); }));
   // As the simulator's remove-card: the ports go, no lost link is reported.
   EXPECT_TRUE(driver_->OfferedPorts().empty());
   EXPECT_THAT(Opcodes(), Not(Contains(driver::C99OC_TEXT_MESSAGE)));
   ASSERT_TRUE(RunUntil([&] { return daemon_.Registrations().size() == 1; }));  // the own service withdrawn
 
-  daemon_.AddAdapter("hci0", "Kolvo");
+  Adapter(true);
   ASSERT_TRUE(RunUntil([&] { return driver_->CardPresent(); }));
   EXPECT_EQ(driver_->OfferedPorts().size(), 2u);
+  EXPECT_EQ(program_return_.start_pending(), GetParam().program_ran);
   ASSERT_TRUE(RunUntil([&] { return daemon_.Registrations().size() == 2; }));
+  if (GetParam().program_ran) {
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(started_); }));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BluezDriverCardTest,
+    ::testing::Values(GoneCase{"UnpluggedUnderAnNtProgram", true, true, true},
+                      GoneCase{"SwitchedOffUnderAnNtProgram", false, true, true},
+                      GoneCase{"UnpluggedUnderA9xProgram", true, false, true},
+                      GoneCase{"UnpluggedAfterTheProgramEnded", true, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BluezDriverFaultTest, ADeviceThatVanishesMidConnectionLosesTheLink) {
   OpenPorts();

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 
 #include "bluez/bluez_bus.h"
+#include "bluez/daemon_owner_watch.h"
 #include "bluez/mock_daemon_test.h"
 
 namespace vornik::bluez {
@@ -207,6 +210,43 @@ TEST_F(DbusAdapterClientTest, TheLocalNameIsTheAdaptersAlias) {
   ASSERT_TRUE(RunUntil([&] { return client->Facts()->alias == "Büro"; }));
   EXPECT_EQ(daemon_.Property(adapter, "org.bluez.Adapter1", "Alias").get<std::string>(), "Büro");
   EXPECT_EQ(daemon_.Property(adapter, "org.bluez.Adapter1", "Name").get<std::string>(), "Kolvo");
+}
+
+TEST_F(DbusAdapterClientTest, ADaemonSlowToAnswerHoldsUpNothingOnTheBusThread) {
+  auto client = MakeClient();  // the daemon running now has no adapter
+  std::string new_owner;
+  const DaemonOwnerWatch watch(bus_->connection(),
+                               [&](const std::string& /*old*/, const std::string& owner) { new_owner = owner; });
+  const pid_t quiet = daemon_.ReplaceWithQuietDaemon();
+  ASSERT_GT(quiet, 0);
+  ASSERT_EQ(::kill(quiet, SIGSTOP), 0);
+  // The client hears of the new daemon and asks for its objects; the loop turns on while the
+  // stopped daemon owes the answer.
+  ASSERT_TRUE(RunUntil([&] { return !new_owner.empty(); }));
+  EXPECT_FALSE(client->Facts().has_value());
+  // The answer counts when it comes.
+  ASSERT_EQ(::kill(quiet, SIGCONT), 0);
+  ASSERT_TRUE(RunUntil([&] { return client->Facts().has_value(); }));
+  EXPECT_EQ(client->Facts()->alias, "Langsam");
+  EXPECT_EQ(observer_.presence, std::vector<bool>{true});
+}
+
+TEST_F(DbusAdapterClientTest, AnAdapterSwitchedOffIsAbsentUntilSwitchedOn) {
+  const std::string adapter = daemon_.AddAdapter("hci0", "Kolvo");
+  const auto switch_on = [&](bool on) {
+    daemon_.UpdateProperties(adapter, "org.bluez.Adapter1", {{"Powered", sdbus::Variant(on)}});
+  };
+  switch_on(false);
+  auto client = MakeClient();
+  ASSERT_TRUE(client->Facts().has_value());
+  EXPECT_FALSE(client->Facts()->powered);
+
+  switch_on(true);
+  ASSERT_TRUE(RunUntil([&] { return observer_.presence.size() == 1; }));
+  EXPECT_TRUE(client->Facts()->powered);
+  switch_on(false);
+  ASSERT_TRUE(RunUntil([&] { return observer_.presence.size() == 2; }));
+  EXPECT_EQ(observer_.presence, (std::vector<bool>{true, false}));
 }
 
 // Another program on the bus sends each signal to our connection alone, as if it were the bus or

@@ -47,7 +47,10 @@ MockBluezDaemon::MockBluezDaemon() {
 
 MockBluezDaemon::~MockBluezDaemon() {
   control_.reset();
-  if (daemon_pid_ > 0) ::kill(daemon_pid_, SIGTERM);
+  if (daemon_pid_ > 0) {
+    ::kill(daemon_pid_, SIGTERM);
+    ::kill(daemon_pid_, SIGCONT);  // one a test left stopped
+  }
   if (bus_pid_ > 0) ::kill(bus_pid_, SIGTERM);
   ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
@@ -80,6 +83,20 @@ bool MockBluezDaemon::ReplaceDaemon() {
   if (!StartDaemon()) return false;
   if (old > 0) ::kill(old, SIGTERM);
   return true;
+}
+
+pid_t MockBluezDaemon::ReplaceWithQuietDaemon() {
+  const std::string before = NameOwner();
+  const pid_t old = daemon_pid_;
+  if (!Spawn({DEBIAN_PYTHON, QUIET_DAEMON}, &daemon_pid_)) return 0;
+  if (!testing::Eventually([&] {
+        const std::string owner = NameOwner();
+        return !owner.empty() && owner != before;
+      })) {
+    return 0;
+  }
+  if (old > 0) ::kill(old, SIGTERM);
+  return daemon_pid_;
 }
 
 std::string MockBluezDaemon::NameOwner() {

@@ -38,6 +38,12 @@ class MockBluezDaemon {
   // owner at once), which then ends. The new daemon has no adapters yet.
   bool ReplaceDaemon();
 
+  // A daemon of few words (tests/bluez/quiet_daemon.py) takes the name over, and the running one
+  // ends: it knows the adapter hci0 (00:1B:DC:0F:4E:27, "Langsam") and tells of it only when
+  // GetManagedObjects asks. Its process id, for the test to stop and resume it; 0 when it did not
+  // take the name.
+  pid_t ReplaceWithQuietDaemon();
+
   // The object path of a new adapter "hciN" with the alias `alias`.
   std::string AddAdapter(const std::string& name, const std::string& alias);
   // The adapter is unplugged; its devices stay behind on the bus, as after a crash of the daemon.

@@ -6,6 +6,8 @@ answer a search.
 
     bluez_mock.py adapter NAME ALIAS ADDRESS     adds the adapter NAME ("hci0") with that alias and
                                                  address ("00:1B:DC:0F:4E:27")
+    bluez_mock.py remove-adapter NAME            the adapter NAME is unplugged: its devices and then
+                                                 the adapter go
     bluez_mock.py device NAME ADDRESS ALIAS CLASS
                                                  adds a device the daemon knows on adapter NAME,
                                                  with its name and Class of Device (0x5A0204)
@@ -42,6 +44,10 @@ def add_adapter(bus, name, alias, address):
     path = dbus.Interface(bus.get_object(BLUEZ, "/"), MOCK).AddAdapter(name, alias)
     dbus.Interface(bus.get_object(BLUEZ, path), OBJECT_MOCK).UpdateProperties(
         ADAPTER, {"Address": dbus.String(address)})
+
+
+def remove_adapter(bus, name):
+    dbus.Interface(bus.get_object(BLUEZ, "/"), MOCK).RemoveAdapterWithDevices(name)
 
 
 def add_device(bus, adapter, address, alias, device_class):
@@ -95,6 +101,7 @@ def main(arguments):
     bus = dbus.SystemBus()
     commands = {
         "adapter": (3, add_adapter),
+        "remove-adapter": (1, remove_adapter),
         "device": (4, add_device),
         "agent-template": (1, agent_template),
         "default-agent": (0, default_agent),
