@@ -203,6 +203,11 @@ bool ProfileChannels::CanSend(driver::ChannelId id) const {
   return it == channels_.end() || it->second.stage != Stage::kOpen || it->second.socket->CanQueue();
 }
 
+void ProfileChannels::Hold(driver::ChannelId id, bool hold) {
+  const auto it = channels_.find(id);
+  if (it != channels_.end() && it->second.socket != nullptr) it->second.socket->HoldReading(hold);
+}
+
 void ProfileChannels::Offer(std::span<const driver::OfferedService> services) {
   std::vector<OfferedProfile> next;
   for (const driver::OfferedService& service : services) {
@@ -265,7 +270,7 @@ void ProfileChannels::End(driver::ChannelId id, driver::ChannelEnd how, std::uin
 void ProfileChannels::AddEntries(std::vector<pollfd>& entries) {
   polled_.clear();
   for (const auto& [id, channel] : channels_) {
-    if (channel.socket != nullptr && channel.socket->fd() >= 0) {
+    if (channel.socket != nullptr && channel.socket->Watched()) {
       entries.push_back({channel.socket->fd(), channel.socket->Events(), 0});
       polled_[channel.socket->fd()] = id;
     }

@@ -50,6 +50,8 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   void Close(driver::ChannelId id);
   void Send(driver::ChannelId id, std::span<const std::uint8_t> bytes);
   bool CanSend(driver::ChannelId id) const;
+  // A held channel's socket is not read: the kernel's RFCOMM flow control holds the device back.
+  void Hold(driver::ChannelId id, bool hold);
   void Offer(std::span<const driver::OfferedService> services);
   // Drops every channel without answers; the profiles stay registered.
   void Reset();

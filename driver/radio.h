@@ -230,6 +230,11 @@ class Radio {
   virtual void Send(ChannelId id, std::span<const std::uint8_t> bytes) = 0;
   // False while the remote side takes no more: the driver holds the application back.
   virtual bool CanSend(ChannelId id) const = 0;
+  // While held, the radio takes nothing more from the remote side of an open channel (no
+  // Received), so that the link's own flow control holds the sender back; released, it takes up
+  // again where it stopped. The driver holds a channel while the application falls behind.
+  // Harmless for a channel that has ended.
+  virtual void HoldReceiving(ChannelId id, bool hold) = 0;
   // The own services the driver offers from now on, all of them, each time they change (none
   // while the card is out). A radio whose remote devices find the services by themselves (the
   // scripted one) needs nothing of it; one that must announce them to a stack registers them.

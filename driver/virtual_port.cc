@@ -91,6 +91,13 @@ bool VirtualPort::AcceptsInput() const {
 void VirtualPort::DropChannel() {
   if (channel_) router_.Release(*channel_);
   channel_.reset();
+  holding_ = false;
+}
+
+void VirtualPort::Drained() {
+  if (!holding_) return;
+  holding_ = false;
+  if (channel_) radio_.HoldReceiving(*channel_, false);
 }
 
 std::string VirtualPort::WhyNotIncoming() const {
@@ -192,6 +199,7 @@ void VirtualPort::SendPending() {
 
 void VirtualPort::ChannelEnded(ChannelEnd how, std::uint16_t status) {
   channel_.reset();
+  holding_ = false;
   if (state_ == PortState::kConnected) {
     if (how == ChannelEnd::kLinkLost) {
       context_.Send(TextMessage(IsPrinterPort() ? kTextPrinterLinkLost : kTextLinkLost, remote_));
@@ -214,8 +222,12 @@ void VirtualPort::ChannelEnded(ChannelEnd how, std::uint16_t status) {
 
 void VirtualPort::Received(std::span<const std::uint8_t> bytes) {
   if (state_ != PortState::kConnected || bytes.empty()) return;
-  received_ += static_cast<std::uint32_t>(bytes.size());
-  context_.output().ToPort(record_.port, bytes);
+  DriverOutput& output = context_.output();
+  received_ += static_cast<std::uint32_t>(output.ToPort(record_.port, bytes));
+  if (!holding_ && output.PortBacklogged(record_.port)) {
+    holding_ = true;
+    radio_.HoldReceiving(*channel_, true);
+  }
 }
 
 void VirtualPort::Sent(std::size_t count) { sent_ += static_cast<std::uint32_t>(count); }

@@ -108,6 +108,23 @@ TEST_F(ProfileChannelsTest, AnOutgoingChannelIsTheSocketOfOurClientProfileForThe
   EXPECT_NE(second, id);
 }
 
+TEST_F(ProfileChannelsTest, AHeldChannelIsReadOnlyOnceReleasedAndKeepsWhatARemoteThatLeftSent) {
+  auto [id, remote] = OpenSerial();
+  channels.Hold(id, true);
+  ASSERT_EQ(::send(remote.get(), "DATA", 4, 0), 4);
+  remote.Reset();
+  // The bytes and the hang-up are there before these turns: a channel read would take them.
+  for (int turn = 0; turn < 3; ++turn) Turn(0);
+  EXPECT_TRUE(listener.received.empty());
+  EXPECT_TRUE(listener.ended.empty());
+
+  channels.Hold(id, false);
+  ASSERT_TRUE(TurnUntil([&] { return !listener.ended.empty(); }));
+  EXPECT_EQ(listener.received, (Bytes{'D', 'A', 'T', 'A'}));
+  EXPECT_EQ(listener.ended[0].id, id);
+  EXPECT_EQ(listener.ended[0].how, driver::ChannelEnd::kClosed);
+}
+
 TEST_F(ProfileChannelsTest, ANewChannelOnAClosedOnesDescriptorNumberGetsNoneOfItsEvents) {
   auto [first, first_remote] = OpenSerial();
   std::vector<pollfd> entries;

@@ -392,6 +392,34 @@ TEST_F(FakeRadioDriverTest, AClientPortOpensAChannelAndCarriesItsBytesBothWays) 
   EXPECT_THAT(radio.closed, ElementsAre(7u));
 }
 
+TEST_F(FakeRadioDriverTest, AnApplicationThatFallsBehindHoldsItsChannelUntilItCatchesUp) {
+  Offer({Record("COM5", false)}, 0);
+  const PortName com5 = *ParsePortName("COM5");
+  driver.PortOpened(com5);
+  radio.channel_listener->ChannelOpened(7, kLink);
+  // The application's queue takes three more bytes and is then too long.
+  output.port_room = 3;
+  output.backlogged.insert("COM5");
+  radio.channel_listener->Received(7, Bytes{'1', '2', '3', '4', '5'});
+  EXPECT_EQ(output.to_port["COM5"], (Bytes{'1', '2', '3'}));
+  // Only what reached the application's queue counts as received.
+  EXPECT_EQ(driver.FindPort(com5)->bytes_received(), 3u);
+  EXPECT_THAT(radio.holds, ElementsAre(std::pair<ChannelId, bool>{7, true}));
+  radio.channel_listener->Received(7, Bytes{'6'});
+  EXPECT_EQ(radio.holds.size(), 1u);
+
+  output.backlogged.clear();
+  driver.PortDrained(com5);
+  EXPECT_THAT(radio.holds, ElementsAre(std::pair<ChannelId, bool>{7, true}, std::pair<ChannelId, bool>{7, false}));
+  // A channel that ended while held is not released; the next one starts unheld.
+  output.backlogged.insert("COM5");
+  output.port_room = 100;
+  radio.channel_listener->Received(7, Bytes{'7'});
+  radio.channel_listener->ChannelEnded(7, ChannelEnd::kLinkLost, 0);
+  driver.PortDrained(com5);
+  EXPECT_EQ(radio.holds.size(), 3u);
+}
+
 TEST_F(FakeRadioDriverTest, ALostLinkIsReportedAndThePortCallsItsDeviceAgain) {
   Offer({Record("COM5", false)}, 0);
   driver.PortOpened(*ParsePortName("COM5"));
