@@ -10,7 +10,6 @@ namespace vornik::driver {
 namespace {
 
 constexpr std::uint16_t kNoLinkValue = 0x1234;
-constexpr std::uint32_t kRecordAuthentication = 0x01;  // bit of the record's Security value
 
 // Text messages of the driver.
 constexpr std::uint16_t kTextConnectFailed = 1;
@@ -179,7 +178,8 @@ void VirtualPort::Connect() {
       radio_.OpenChannel({.address = remote_,
                           .target = RemoteTarget(),
                           .authenticate = (record_.info.Security & kRecordAuthentication) != 0,
-                          .paired = pairing_.IsPaired(remote_)});
+                          .paired = pairing_.IsPaired(remote_),
+                          .encrypt = (record_.info.Security & kRecordEncryption) != 0});
   router_.Claim(*channel_, *this);
 }
 

@@ -257,6 +257,48 @@ TEST_F(ProfileChannelsTest, OwnServicesAreServerProfilesWhoseConnectionsWaitToBe
   EXPECT_EQ(listener.opened, std::vector<driver::ChannelId>{id});
 }
 
+TEST_F(ProfileChannelsTest, OurProfilesAskTheDaemonForTheLinkTheirChannelsWant) {
+  // An own service whose link must be authenticated, or encrypted (which needs a link key as
+  // well), and then neither: registered again each time.
+  driver::OfferedService com8{.local = {.psm = driver::kRfcommPsm, .scn = 8, .uuid = kSerialPort},
+                              .name = "COM8",
+                              .authenticate = true};
+  channels.Offer(std::vector{com8});
+  const ProfileId strict = profiles.Find(kSerialPort, true);
+  ASSERT_NE(strict, 0u);
+  EXPECT_TRUE(profiles.registered.at(strict).authenticate);
+  com8.authenticate = false;
+  com8.encrypt = true;
+  channels.Offer(std::vector{com8});
+  const ProfileId encrypted = profiles.Find(kSerialPort, true);
+  EXPECT_NE(encrypted, strict);
+  EXPECT_TRUE(profiles.registered.at(encrypted).authenticate);
+  com8.encrypt = false;
+  channels.Offer(std::vector{com8});
+  const ProfileId open = profiles.Find(kSerialPort, true);
+  EXPECT_FALSE(profiles.registered.at(open).authenticate);
+  EXPECT_EQ(profiles.registered.size(), 1u);
+
+  // A channel that wants an authenticated link goes through a client profile that asks for it.
+  driver::ChannelRequest secure = SerialTo(kPhone);
+  secure.authenticate = true;
+  secure.paired = true;
+  const driver::ChannelId first = channels.Open(secure);
+  const ProfileId strict_client = profiles.Find(kSerialPort, false);
+  ASSERT_NE(strict_client, 0u);
+  EXPECT_TRUE(profiles.registered.at(strict_client).authenticate);
+  // One that does not waits while that connection runs, then gets the profile registered again.
+  channels.Open(SerialTo(kPhone));
+  EXPECT_EQ(profiles.connections.size(), 1u);
+  UniqueFd remote = profiles.Answer(ConnectOutcome::kConnected);
+  EXPECT_EQ(listener.opened, std::vector<driver::ChannelId>{first});
+  ASSERT_EQ(profiles.connections.size(), 1u);
+  const ProfileId open_client = profiles.Find(kSerialPort, false);
+  EXPECT_NE(open_client, strict_client);
+  EXPECT_FALSE(profiles.registered.at(open_client).authenticate);
+  EXPECT_EQ(profiles.registered.size(), 2u);
+}
+
 TEST_F(ProfileChannelsTest, AnIncomingChannelTheDriverRefusesIsClosed) {
   channels.Offer(std::vector{driver::OfferedService{{.psm = driver::kRfcommPsm, .scn = 8, .uuid = kSerialPort}, "COM8"}});
   UniqueFd remote = profiles.HandOver(profiles.Find(kSerialPort, true), kPhone);

@@ -490,6 +490,63 @@ TEST_F(FakeRadioDriverTest, TheRadioHearsWhichOwnServicesThePortsOffer) {
   EXPECT_THAT(radio.offered_services, IsEmpty());
 }
 
+struct LinkCase {
+  const char* name;
+  std::uint32_t mode;      // the adapter's security mode
+  std::uint32_t security;  // the port record's Security value
+  bool authenticate;
+  bool encrypt;
+};
+
+class FakeRadioLinkTest : public FakeRadioDriverTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// An own service's link follows the adapter's security mode, changed after the ports were offered,
+// and its own record.
+TEST_P(FakeRadioLinkTest, AnOwnServiceAsksTheRadioForTheLinkTheModeOrItsRecordWants) {
+  PortRecord own = Record("COM8", true);
+  own.info.Security = GetParam().security;
+  Offer({own}, 0);
+  const std::uint8_t word[] = {static_cast<std::uint8_t>(GetParam().mode), 0, 0, 0};
+  ASSERT_EQ(driver.DeviceControl(DriverDevice::kChannel, kSetSecurityMode, word, 0).error, kErrorSuccess);
+  ASSERT_EQ(radio.offered_services.size(), 1u);
+  EXPECT_EQ(radio.offered_services[0].authenticate, GetParam().authenticate);
+  EXPECT_EQ(radio.offered_services[0].encrypt, GetParam().encrypt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, FakeRadioLinkTest,
+    ::testing::Values(LinkCase{"Nothing", 0x00, 0, false, false},
+                      LinkCase{"RecordAuthenticates", 0x00, 1, true, false},
+                      LinkCase{"RecordEncrypts", 0x00, 3, true, true},
+                      LinkCase{"ModeAuthenticates", 0x01, 0, true, false},
+                      LinkCase{"ModeEncrypts", 0x03, 0, true, true},
+                      LinkCase{"ModeAuthenticatesRecordEncrypts", 0x01, 3, true, true},
+                      LinkCase{"ModeWithoutLinkBits", 0x1C, 0, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A client port's link is its record's alone, whatever the adapter's security mode says.
+TEST_F(FakeRadioDriverTest, AClientPortAsksTheRadioForTheLinkItsRecordWants) {
+  struct Case {
+    std::string_view port;
+    std::uint32_t security;
+    bool authenticate;
+    bool encrypt;
+  };
+  const Case cases[] = {{"COM5", 0, false, false}, {"COM6", 1, true, false}, {"COM7", 3, true, true}};
+  std::vector<PortRecord> clients;
+  for (const Case& entry : cases) {
+    clients.push_back(Record(entry.port, false));
+    clients.back().info.Security = entry.security;
+  }
+  Offer(clients, kModeAuthentication | kModeEncryption);
+  for (const Case& entry : cases) driver.PortOpened(*ParsePortName(entry.port));
+  ASSERT_EQ(radio.opened.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(radio.opened[i].authenticate, cases[i].authenticate) << cases[i].port;
+    EXPECT_EQ(radio.opened[i].encrypt, cases[i].encrypt) << cases[i].port;
+  }
+}
+
 TEST_F(FakeRadioDriverTest, TheConnectionTestReportsWhatTheRadioTells) {
   // An authenticated RFCOMM test to the printer's channel 3.
   driver.FromProgram(Hex("00 0C 00 11 00 03 03 06 05 04 03 02 01 00 00 00 00 00 00 00 01"));
