@@ -158,7 +158,10 @@ class HeldChannelTest : public ::testing::Test {
   UniqueFd stop_read_;
   UniqueFd stop_write_;
   std::jthread loop_;
+  // The phone's sender, and how far it got.
   std::thread writer_;
+  std::atomic<std::size_t> written_ = 0;
+  std::atomic<bool> finished_ = false;
 };
 
 TEST_F(HeldChannelTest, AnApplicationThatStopsReadingLosesNothingOfTheDevicesStream) {
@@ -172,23 +175,21 @@ TEST_F(HeldChannelTest, AnApplicationThatStopsReadingLosesNothingOfTheDevicesStr
   }));
 
   // The phone sends its stream as fast as the channel takes it.
-  std::atomic<std::size_t> written = 0;
-  std::atomic<bool> finished = false;
   const int remote = driver_->remote_fd();
-  writer_ = std::thread([&, remote] {
+  writer_ = std::thread([this, remote] {
     Bytes stream(kStreamSize);
     for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = StreamByte(i);
-    while (written < stream.size()) {
-      const ssize_t sent = ::send(remote, stream.data() + written, stream.size() - written, MSG_NOSIGNAL);
+    while (written_ < stream.size()) {
+      const ssize_t sent = ::send(remote, stream.data() + written_, stream.size() - written_, MSG_NOSIGNAL);
       if (sent <= 0) break;
-      written += static_cast<std::size_t>(sent);
+      written_ += static_cast<std::size_t>(sent);
     }
-    finished = true;
+    finished_ = true;
   });
 
   // The application reads nothing until the phone has sent everything, or until the driver holds
   // the channel unread because the application has not taken what came.
-  ASSERT_TRUE(testing::Eventually([&] { return finished || driver_->unread_seen(); }));
+  ASSERT_TRUE(testing::Eventually([&] { return finished_ || driver_->unread_seen(); }));
 
   Bytes got;
   testing::Eventually([&] {
@@ -200,8 +201,10 @@ TEST_F(HeldChannelTest, AnApplicationThatStopsReadingLosesNothingOfTheDevicesStr
     }
     return got.size() >= kStreamSize;
   });
-  EXPECT_TRUE(finished);
-  EXPECT_EQ(written.load(), kStreamSize);
+  // Whatever the phone still holds goes nowhere now.
+  ::shutdown(remote, SHUT_RDWR);
+  writer_.join();
+  EXPECT_EQ(written_.load(), kStreamSize);
   ASSERT_EQ(got.size(), kStreamSize);
   std::size_t first_wrong = 0;
   while (first_wrong < got.size() && got[first_wrong] == StreamByte(first_wrong)) ++first_wrong;
