@@ -75,6 +75,7 @@ class BluezRadio final : public driver::Radio,
   void CloseChannel(driver::ChannelId id) override;
   void Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) override;
   bool CanSend(driver::ChannelId id) const override;
+  void HoldReceiving(driver::ChannelId id, bool hold) override { channels_.Hold(id, hold); }
   void OfferServices(std::span<const driver::OfferedService> services) override;
   void Reset() override;
   void SetLocalName(const std::string& name) override { adapter_.SetAlias(name); }

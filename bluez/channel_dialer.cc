@@ -6,9 +6,9 @@
 namespace vornik::bluez {
 
 std::variant<UniqueFd, int> DialChannel(const driver::BD_ADDR& address, const driver::ChannelTarget& target,
-                                        bool authenticate) {
-  if (target.psm == driver::kRfcommPsm) return ConnectRfcomm(address, target.scn, authenticate);
-  return ConnectL2cap(address, target.psm, authenticate);
+                                        LinkSecurity security) {
+  if (target.psm == driver::kRfcommPsm) return ConnectRfcomm(address, target.scn, security);
+  return ConnectL2cap(address, target.psm, security);
 }
 
 }  // namespace vornik::bluez

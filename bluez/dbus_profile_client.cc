@@ -87,8 +87,8 @@ void DbusProfileClient::RegisterWithDaemon(ProfileId id, const Profile& profile)
   std::map<std::string, sdbus::Variant> options = {
       {"Name", sdbus::Variant(profile.settings.name)},
       {"Role", sdbus::Variant(std::string(profile.settings.server ? "server" : "client"))},
-      // The driver asks the program for both, as the adapter's security mode says.
-      {"RequireAuthentication", sdbus::Variant(false)},
+      {"RequireAuthentication", sdbus::Variant(profile.settings.authenticate)},
+      // The driver asks the program itself, as the adapter's security mode says.
       {"RequireAuthorization", sdbus::Variant(false)},
       {"AutoConnect", sdbus::Variant(false)},
   };

@@ -46,10 +46,11 @@ std::uint16_t LittleEndian(std::uint16_t value) {
 
 }  // namespace
 
-std::variant<UniqueFd, int> ConnectL2cap(const driver::BD_ADDR& address, unsigned short psm, bool authenticate) {
+std::variant<UniqueFd, int> ConnectL2cap(const driver::BD_ADDR& address, unsigned short psm,
+                                         LinkSecurity security) {
   UniqueFd fd(::socket(AF_BLUETOOTH, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, kBtProtoL2cap));
   if (!fd.valid()) return errno;
-  if (authenticate && !RequireAuthenticatedLink(fd.get())) return errno;
+  if (const int refused = RequestLinkSecurity(fd.get(), security); refused != 0) return refused;
   L2capAddress remote{};
   remote.family = AF_BLUETOOTH;
   remote.psm = LittleEndian(psm);

@@ -6,20 +6,26 @@
 
 namespace vornik::bluez {
 
-// Asks the kernel for an authenticated and encrypted link (security level "medium" of its
-// Bluetooth sockets, L2CAP and RFCOMM alike) before the socket connects: a device without a link
-// key is paired first, the daemon asking the default agent for the PIN. False when the kernel
-// refused the option. The option's numbers are those of the kernel's Bluetooth headers, written
-// out here so that the build needs no Bluetooth library.
-inline bool RequireAuthenticatedLink(int fd) {
-  constexpr int kSolBluetooth = 274;
-  constexpr int kBtSecurity = 4;
-  constexpr std::uint8_t kBtSecurityMedium = 2;
-  struct {
-    std::uint8_t level;
-    std::uint8_t key_size;
-  } security{kBtSecurityMedium, 0};
-  return ::setsockopt(fd, kSolBluetooth, kBtSecurity, &security, sizeof security) == 0;
-}
+// The security level the kernel holds a Bluetooth link to before a socket on it carries anything
+// (the BT_SECURITY option of its Bluetooth sockets; bluetoothd's RequireAuthentication of a
+// profile asks for kMedium).
+enum class LinkSecurity : std::uint8_t {
+  kLow = 1,     // nothing asked: an unpaired device gets through
+  kMedium = 2,  // the link is authenticated with a link key, and encrypted
+};
+
+// The level for a link that is to be authenticated and/or encrypted. The kernel has no level that
+// authenticates a BR/EDR link without encrypting it, nor one that encrypts it without a link key:
+// either asks for kMedium. Its next level (high) would add protection against a man in the middle
+// at pairing, which the settings do not ask for and which a legacy pairing gives only with a
+// 16-digit PIN.
+LinkSecurity LinkSecurityFor(bool authenticate, bool encrypt);
+
+// How a socket option is set: ::setsockopt, or a test's stand-in.
+using SocketOptionSetter = int (*)(int fd, int level, int name, const void* value, socklen_t length);
+
+// Asks the kernel for `level` on a Bluetooth socket of ours, before it connects: 0, or the errno
+// of a refusal.
+int RequestLinkSecurity(int fd, LinkSecurity level, SocketOptionSetter set = &::setsockopt);
 
 }  // namespace vornik::bluez

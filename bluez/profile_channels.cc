@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "bluez/l2cap_socket.h"
+#include "bluez/link_security.h"
 #include "driver/driver_messages.h"
 
 namespace vornik::bluez {
@@ -56,7 +57,7 @@ ProfileChannels::ProfileChannels(driver::VirtualClock& clock, ProfileClient& pro
 }
 
 ProfileChannels::~ProfileChannels() {
-  for (const auto& [uuid, profile] : clients_) profiles_.Unregister(profile);
+  for (const auto& [uuid, client] : clients_) profiles_.Unregister(client.profile);
   for (const OfferedProfile& offered : offered_) profiles_.Unregister(offered.profile);
 }
 
@@ -66,6 +67,7 @@ driver::ChannelId ProfileChannels::Open(const driver::ChannelRequest& request, R
   channel.address = request.address;
   channel.uuid = ServiceOf(request.target);
   channel.l2cap = request.target.psm != driver::kRfcommPsm;
+  channel.authenticate = LinkSecurityFor(request.authenticate, request.encrypt) != LinkSecurity::kLow;
   if (channel.l2cap || route == Route::kOwnSocket) {
     Dial(id, request);
   } else if (request.authenticate && !request.paired) {
@@ -77,16 +79,42 @@ driver::ChannelId ProfileChannels::Open(const driver::ChannelRequest& request, R
   return id;
 }
 
-ProfileId ProfileChannels::ClientProfile(const driver::Uuid& uuid) {
-  const auto [it, made] = clients_.try_emplace(uuid, 0);
-  if (made) it->second = profiles_.Register({.uuid = uuid, .server = false, .channel = 0, .name = "Vornik"});
-  return it->second;
+std::optional<ProfileId> ProfileChannels::ClientProfileFor(const driver::Uuid& uuid, bool authenticate) {
+  const auto known = clients_.find(uuid);
+  if (known != clients_.end()) {
+    if (known->second.authenticate == authenticate) return known->second.profile;
+    const ProfileId old = known->second.profile;
+    const bool busy = std::any_of(channels_.begin(), channels_.end(), [&](const auto& entry) {
+      return entry.second.stage == Stage::kConnecting && entry.second.profile == old;
+    });
+    if (busy) return std::nullopt;
+    profiles_.Unregister(old);
+  }
+  const ProfileId made = profiles_.Register(
+      {.uuid = uuid, .server = false, .channel = 0, .name = "Vornik", .authenticate = authenticate});
+  clients_[uuid] = {made, authenticate};
+  return made;
+}
+
+void ProfileChannels::ConnectQueued() {
+  std::vector<driver::ChannelId> queued;
+  for (const auto& [id, channel] : channels_) {
+    if (channel.stage == Stage::kQueued) queued.push_back(id);
+  }
+  for (const driver::ChannelId id : queued) {
+    if (channels_.contains(id)) Connect(id);
+  }
 }
 
 void ProfileChannels::Connect(driver::ChannelId id) {
   Channel& channel = channels_.at(id);
+  const std::optional<ProfileId> profile = ClientProfileFor(channel.uuid, channel.authenticate);
+  if (!profile) {
+    channel.stage = Stage::kQueued;
+    return;
+  }
   channel.stage = Stage::kConnecting;
-  channel.profile = ClientProfile(channel.uuid);
+  channel.profile = *profile;
   std::weak_ptr<int> alive = lifetime_;
   profiles_.Connect(channel.address, channel.uuid, [this, alive, id](ConnectOutcome outcome) {
     if (alive.expired()) return;
@@ -97,7 +125,7 @@ void ProfileChannels::Connect(driver::ChannelId id) {
 void ProfileChannels::Dial(driver::ChannelId id, const driver::ChannelRequest& request) {
   Channel& channel = channels_.at(id);
   channel.stage = Stage::kDialing;
-  std::variant<UniqueFd, int> socket = dial_(request.address, request.target, request.authenticate);
+  std::variant<UniqueFd, int> socket = dial_(request.address, request.target, LinkSecurityFor(request.authenticate, request.encrypt));
   if (const int* error = std::get_if<int>(&socket)) {
     const std::uint16_t status = DialFailureStatus(*error, channel.l2cap);
     later_.Post([this, id, status] { End(id, driver::ChannelEnd::kFailed, status); });
@@ -182,6 +210,7 @@ void ProfileChannels::Start(driver::ChannelId id) {
   channel.stage = Stage::kOpen;
   channel.socket->StartReading();
   if (listener_ != nullptr) listener_->ChannelOpened(id, driver::LinkQuality{});
+  ConnectQueued();
 }
 
 void ProfileChannels::Authorize(const driver::BD_ADDR& address, std::string_view uuid, Verdict verdict) {
@@ -238,6 +267,8 @@ void ProfileChannels::Close(driver::ChannelId id) {
   const Verdict verdict = std::move(it->second.verdict);
   channels_.erase(it);
   if (verdict) verdict(false);
+  // A connection given up frees its client profile; the daemon's answer to it is not awaited.
+  later_.Post([this] { ConnectQueued(); });
 }
 
 void ProfileChannels::Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) {
@@ -250,23 +281,36 @@ bool ProfileChannels::CanSend(driver::ChannelId id) const {
   return it == channels_.end() || it->second.stage != Stage::kOpen || it->second.socket->CanQueue();
 }
 
+void ProfileChannels::Hold(driver::ChannelId id, bool hold) {
+  const auto it = channels_.find(id);
+  if (it != channels_.end() && it->second.socket != nullptr) it->second.socket->HoldReading(hold);
+}
+
 void ProfileChannels::Offer(std::span<const driver::OfferedService> services) {
   std::vector<OfferedProfile> next;
+  std::vector<driver::OfferedService> added;
   for (const driver::OfferedService& service : services) {
     const auto kept = std::find_if(offered_.begin(), offered_.end(),
                                    [&](const OfferedProfile& entry) { return entry.service == service; });
     if (kept != offered_.end()) {
       next.push_back(std::move(*kept));
       offered_.erase(kept);
-      continue;
+    } else {
+      added.push_back(service);
     }
+  }
+  // Withdrawn first: a service registered again (another name or security) takes its channel
+  // back from the profile it had.
+  for (const OfferedProfile& withdrawn : offered_) profiles_.Unregister(withdrawn.profile);
+  for (const driver::OfferedService& service : added) {
     const bool rfcomm = service.local.psm == driver::kRfcommPsm;
     next.push_back({service, profiles_.Register({.uuid = ServiceOf(service.local),
                                                  .server = true,
                                                  .channel = rfcomm ? service.local.scn : std::uint8_t{0},
-                                                 .name = service.name})});
+                                                 .name = service.name,
+                                                 .authenticate = LinkSecurityFor(service.authenticate, service.encrypt) !=
+                                                                 LinkSecurity::kLow})});
   }
-  for (const OfferedProfile& withdrawn : offered_) profiles_.Unregister(withdrawn.profile);
   offered_ = std::move(next);
 }
 
@@ -308,12 +352,13 @@ void ProfileChannels::EndWhere(Predicate which, driver::ChannelEnd how) {
 void ProfileChannels::End(driver::ChannelId id, driver::ChannelEnd how, std::uint16_t status) {
   if (channels_.erase(id) == 0) return;
   if (listener_ != nullptr) listener_->ChannelEnded(id, how, status);
+  ConnectQueued();
 }
 
 void ProfileChannels::AddEntries(std::vector<pollfd>& entries) {
   polled_.clear();
   for (const auto& [id, channel] : channels_) {
-    if (channel.socket != nullptr && channel.socket->fd() >= 0) {
+    if (channel.socket != nullptr && channel.socket->Watched()) {
       const short events = channel.stage == Stage::kDialing ? short{POLLOUT} : channel.socket->Events();
       entries.push_back({channel.socket->fd(), events, 0});
       polled_[channel.socket->fd()] = id;

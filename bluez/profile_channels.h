@@ -20,9 +20,13 @@ namespace vornik::bluez {
 
 // The radio's channels through the daemon's profiles:
 // - outgoing: an RFCOMM channel to a device's service is a ConnectProfile of our client profile
-//   for the service's UUID (registered once per UUID); a link the driver wants authenticated and
-//   has no key for is paired first. The socket the daemon hands over is the channel;
-// - incoming: each own service the driver offers is a server profile of ours; a connection the
+//   for the service's UUID; a link the driver wants authenticated and has no key for is paired
+//   first. The profile asks the daemon for the link security the channel wants; the daemon
+//   connects through the first profile of a UUID it knows, so there is one per UUID, registered
+//   again when a channel wants another security than it has, once no connection runs through it
+//   (until then the channel waits). The socket the daemon hands over is the channel;
+// - incoming: each own service the driver offers is a server profile of ours, asking the daemon
+//   for the link security the service wants (registered again when that changes); a connection the
 //   daemon hands over to one is announced to the driver and read only once the driver lets it in;
 //   when the daemon asks our agent first (AuthorizeService), that question is the announcement,
 //   and the connection the daemon then hands over is the channel the driver let in;
@@ -58,6 +62,8 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   void Close(driver::ChannelId id);
   void Send(driver::ChannelId id, std::span<const std::uint8_t> bytes);
   bool CanSend(driver::ChannelId id) const;
+  // A held channel's socket is not read: the kernel's RFCOMM flow control holds the device back.
+  void Hold(driver::ChannelId id, bool hold);
   void Offer(std::span<const driver::OfferedService> services);
   // Drops every channel without answers; the profiles stay registered.
   void Reset();
@@ -82,6 +88,7 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
  private:
   enum class Stage {
     kPairing,      // waiting for the link to be authenticated
+    kQueued,       // waiting for our client profile of the service to take its security
     kConnecting,   // ConnectProfile asked, no socket yet
     kDialing,      // our own socket is connecting
     kIncoming,     // a remote device's connection, not let in yet
@@ -95,12 +102,17 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
     bool l2cap = false;  // an L2CAP channel of its own, not RFCOMM
     ProfileId profile = 0;
     Stage stage = Stage::kConnecting;
+    bool authenticate = false;  // the link must be authenticated and encrypted
     std::unique_ptr<SocketChannel> socket;
     Verdict verdict;  // while authorizing
   };
   struct OfferedProfile {
     driver::OfferedService service;
     ProfileId profile = 0;
+  };
+  struct ClientProfile {
+    ProfileId profile = 0;
+    bool authenticate = false;
   };
 
   // ProfileObserver
@@ -119,7 +131,11 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   // Ends every channel with a socket that `which` picks as `how`.
   template <typename Predicate>
   void EndWhere(Predicate which, driver::ChannelEnd how);
-  ProfileId ClientProfile(const driver::Uuid& uuid);
+  // Our client profile for `uuid` with that security; none while a connection runs through the
+  // profile of the UUID that has another.
+  std::optional<ProfileId> ClientProfileFor(const driver::Uuid& uuid, bool authenticate);
+  // Connects the channels that waited for their client profile.
+  void ConnectQueued();
   // A channel of a remote device to an own service, at `stage`.
   driver::ChannelId AddIncoming(const OfferedProfile& offered, const driver::BD_ADDR& address, Stage stage);
   // Channel `id`, which has its socket, is open: its bytes flow.
@@ -134,7 +150,7 @@ class ProfileChannels final : public driver::PollSource, private ProfileObserver
   driver::ChannelId next_id_ = 1;
   std::map<driver::ChannelId, Channel> channels_;
   std::map<int, driver::ChannelId> polled_;  // the channel of each descriptor of the current wait
-  std::map<driver::Uuid, ProfileId> clients_;  // our client profiles, by UUID
+  std::map<driver::Uuid, ClientProfile> clients_;  // our client profiles, by UUID
   std::vector<OfferedProfile> offered_;        // our server profiles, one per own service
   // Answers of the daemon may come after the channels are gone; they check this first.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

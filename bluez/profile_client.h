@@ -15,6 +15,9 @@ struct ProfileSettings {
   bool server = false;      // an own service that remote devices connect to; else a client
   std::uint8_t channel = 0; // the RFCOMM server channel; 0 when none is asked for
   std::string name;         // UTF-8; the service name in the record the daemon publishes
+  // The daemon makes the profile's connections only over links authenticated with a link key and
+  // encrypted (RequireAuthentication): it pairs first, or refuses a device that is not paired.
+  bool authenticate = false;
 
   bool operator==(const ProfileSettings&) const = default;
 };

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "bluez/link_security.h"
 
 namespace vornik::bluez {
 namespace {
@@ -22,10 +21,11 @@ constexpr int kBtProtoRfcomm = 3;
 
 }  // namespace
 
-std::variant<UniqueFd, int> ConnectRfcomm(const driver::BD_ADDR& address, std::uint8_t channel, bool authenticate) {
+std::variant<UniqueFd, int> ConnectRfcomm(const driver::BD_ADDR& address, std::uint8_t channel,
+                                          LinkSecurity security) {
   UniqueFd fd(::socket(AF_BLUETOOTH, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, kBtProtoRfcomm));
   if (!fd.valid()) return errno;
-  if (authenticate && !RequireAuthenticatedLink(fd.get())) return errno;
+  if (const int refused = RequestLinkSecurity(fd.get(), security); refused != 0) return refused;
   RfcommAddress remote{};
   remote.family = AF_BLUETOOTH;
   std::memcpy(remote.address, address.data(), address.size());

@@ -30,7 +30,7 @@ SocketChannel::SocketChannel(UniqueFd socket) : socket_(std::move(socket)) {}
 
 short SocketChannel::Events() const {
   if (!socket_.valid()) return 0;
-  short events = reading_ ? POLLIN : 0;
+  short events = reading_ && !held_ ? POLLIN : 0;
   if (!queued_.empty()) events |= POLLOUT;
   return events;
 }
@@ -38,14 +38,20 @@ short SocketChannel::Events() const {
 SocketChannel::Turn SocketChannel::Ready(short revents) {
   Turn turn;
   if (!socket_.valid()) return turn;
-  if ((revents & POLLERR) != 0) {
+  if (held_ && (revents & (POLLHUP | POLLERR)) != 0) {
+    // The remote side is gone. What it sent before is read once the channel is released; the
+    // socket's error, if any, comes after it.
+    hung_up_ = true;
+    return turn;
+  }
+  if ((revents & POLLERR) != 0 && !hung_up_) {
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
     End(turn, error == 0 ? EIO : error);
     return turn;
   }
-  if ((revents & POLLOUT) != 0 && !queued_.empty()) {
+  if ((revents & POLLOUT) != 0 && !queued_.empty() && !hung_up_) {
     const std::size_t count = std::min(queued_.size(), largest_send_);
     const ssize_t taken = ::send(socket_.get(), queued_.data(), count, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (taken < 0 && errno != EAGAIN && errno != EINTR) {
@@ -57,6 +63,7 @@ SocketChannel::Turn SocketChannel::Ready(short revents) {
       turn.sent = static_cast<std::size_t>(taken);
     }
   }
+  if (held_) return turn;
   if (!reading_) {
     // The remote side gave up before the channel was let in.
     if ((revents & POLLHUP) != 0) End(turn, 0);

@@ -14,8 +14,11 @@ namespace vornik::bluez {
 // One channel over a connected stream socket that the daemon handed over (an RFCOMM socket on a
 // real machine, one end of a socket pair in tests), run by the driver's poll() loop. Bytes to send
 // wait in a queue until the socket takes them; the socket is read only while `reading`, so that an
-// incoming connection's bytes stay with the remote side until the driver lets the channel in.
-// Nothing here calls out: Ready tells what one turn of the loop brought. Single-threaded.
+// incoming connection's bytes stay with the remote side until the driver lets the channel in, and
+// not while held, so that the remote side is held back until the application catches up. A remote
+// side that closes while the channel is held keeps what it sent before: the channel ends once
+// that is read. Nothing here calls out: Ready tells what one turn of the loop brought.
+// Single-threaded.
 class SocketChannel {
  public:
   // What the socket did when the loop found it ready.
@@ -28,12 +31,16 @@ class SocketChannel {
   explicit SocketChannel(UniqueFd socket);
 
   int fd() const { return socket_.get(); }
+  // Whether the loop is to poll the socket at all: not once it ended, nor while it is held after
+  // the remote side closed (a hang-up would wake the loop at once, again and again).
+  bool Watched() const { return socket_.valid() && !(held_ && hung_up_); }
   short Events() const;
   Turn Ready(short revents);
 
   void StartReading() { reading_ = true; }
   // Sends no more than `largest` bytes at a time: the packet size of a socket that keeps packets.
   void LimitSends(std::size_t largest) { largest_send_ = largest; }
+  void HoldReading(bool hold) { held_ = hold; }
   void Queue(std::span<const std::uint8_t> bytes) { queued_.insert(queued_.end(), bytes.begin(), bytes.end()); }
   // False while so much waits that the application is held back.
   bool CanQueue() const { return queued_.size() < kQueueLimit; }
@@ -48,6 +55,8 @@ class SocketChannel {
   UniqueFd socket_;
   bool reading_ = false;
   std::size_t largest_send_ = SIZE_MAX;
+  bool held_ = false;
+  bool hung_up_ = false;  // the remote side went while the channel was held
   std::vector<std::uint8_t> queued_;
 };
 

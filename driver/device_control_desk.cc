@@ -67,6 +67,8 @@ DeviceControlReply DeviceControlDesk::Handle(DriverDevice device, std::uint32_t 
       adapter.security_mode = Le32(input);
       radio_.SetAccess((adapter.security_mode & kModeNotDiscoverable) == 0,
                        (adapter.security_mode & kModeNotConnectable) == 0);
+      // What the own services' links must be follows the mode.
+      ports_.OfferOwnServices();
       return Success();
     case kGetPin: {
       ByteWriter out;

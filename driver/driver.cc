@@ -198,6 +198,10 @@ bool Driver::PortAcceptsInput(const PortName& port) {
   return found == nullptr || found->AcceptsInput();
 }
 
+void Driver::PortDrained(const PortName& port) {
+  if (VirtualPort* found = ports_.Find(port)) found->Drained();
+}
+
 DeviceControlReply Driver::DeviceControl(DriverDevice device, std::uint32_t code,
                                          std::span<const std::uint8_t> input,
                                          std::uint32_t capacity) {

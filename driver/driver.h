@@ -64,6 +64,9 @@ class Driver {
   void FromPort(const PortName& port, std::span<const std::uint8_t> bytes);
   // False while the port's remote side cannot take more of the application's bytes.
   bool PortAcceptsInput(const PortName& port);
+  // The application on `port` took enough of what waited for it (DriverOutput::PortBacklogged is
+  // false again): its remote side may send again.
+  void PortDrained(const PortName& port);
 
   DeviceControlReply DeviceControl(DriverDevice device, std::uint32_t code,
                                    std::span<const std::uint8_t> input, std::uint32_t capacity);

@@ -16,6 +16,7 @@ namespace vornik::driver {
 
 // Bits of the adapter's security mode.
 inline constexpr std::uint32_t kModeAuthentication = 0x01;
+inline constexpr std::uint32_t kModeEncryption = 0x02;
 inline constexpr std::uint32_t kModeAuthorization = 0x04;
 inline constexpr std::uint32_t kModeNotDiscoverable = 0x08;
 inline constexpr std::uint32_t kModeNotConnectable = 0x10;

@@ -22,8 +22,13 @@ namespace {
 
 constexpr std::uint64_t kChannelKey = 0;
 // Bytes kept for an application that does not read; beyond them the driver drops, as a full
-// receive queue would.
+// receive queue would. A port's remote side is held back long before (kHoldAbove), so only a radio
+// that cannot hold its sender reaches this.
 constexpr std::size_t kOutboxLimit = 1 << 20;
+// A port's remote side is held back once more than this waits for its application, and let go
+// again once no more than kReleaseBelow does.
+constexpr std::size_t kHoldAbove = 64 << 10;
+constexpr std::size_t kReleaseBelow = 16 << 10;
 // The longest real wait, so that a changed clock is noticed even without events.
 constexpr int kMaxWaitMs = 1000;
 
@@ -169,8 +174,10 @@ void DriverShell::Run(int stop_fd) {
     const auto add_terminal = [&](const Terminal& terminal, std::optional<PortName> port) {
       // A port whose remote side takes no more is left unread: the application's writes wait.
       const bool read = !port || core().PortAcceptsInput(*port);
-      const short events =
-          static_cast<short>((read ? POLLIN : 0) | (terminal.outbox.empty() ? 0 : POLLOUT));
+      // A held-back remote side is let go on the first chance to write, also when the outbox
+      // emptied meanwhile.
+      const bool write = !terminal.outbox.empty() || terminal.backlogged;
+      const short events = static_cast<short>((read ? POLLIN : 0) | (write ? POLLOUT : 0));
       fds.push_back({terminal.pty->master_fd(), events, 0});
       terminal_of.push_back(std::move(port));
     };
@@ -210,7 +217,10 @@ void DriverShell::Run(int stop_fd) {
       Terminal* terminal =
           terminal_of[i] ? PortTerminal(*terminal_of[i]) : (channel_ ? &*channel_ : nullptr);
       if (terminal == nullptr || terminal->pty->master_fd() != entry.fd) continue;
-      if ((entry.revents & POLLOUT) != 0) Flush(*terminal);
+      if ((entry.revents & POLLOUT) != 0) {
+        Flush(*terminal);
+        if (terminal_of[i]) ReleaseIfDrained(*terminal, *terminal_of[i]);
+      }
       if ((entry.revents & POLLIN) != 0) ReadTerminal(*terminal, terminal_of[i]);
     }
     for (std::size_t i = library_first; i < library_end; ++i) {
@@ -312,6 +322,7 @@ void DriverShell::OnOpenEvents() {
         if (terminal.holders == 0) {
           terminal.outbox.clear();
           terminal.pty->Purge();
+          ReleaseIfDrained(terminal, *port);
         }
       }
     }
@@ -339,6 +350,12 @@ void DriverShell::Flush(Terminal& terminal) {
     if (written <= 0) return;
     terminal.outbox.erase(terminal.outbox.begin(), terminal.outbox.begin() + written);
   }
+}
+
+void DriverShell::ReleaseIfDrained(Terminal& terminal, const PortName& port) {
+  if (!terminal.backlogged || terminal.outbox.size() > kReleaseBelow) return;
+  terminal.backlogged = false;
+  core().PortDrained(port);
 }
 
 DriverShell::Terminal* DriverShell::PortTerminal(const PortName& port) {
@@ -381,12 +398,19 @@ void DriverShell::FromProgram(std::span<const std::uint8_t> message) {
   if (trace_) trace_->Write(false, message);
 }
 
-void DriverShell::ToPort(const PortName& port, std::span<const std::uint8_t> bytes) {
+std::size_t DriverShell::ToPort(const PortName& port, std::span<const std::uint8_t> bytes) {
   Terminal* terminal = PortTerminal(port);
-  if (terminal == nullptr || terminal->holders == 0) return;
-  if (terminal->outbox.size() + bytes.size() > kOutboxLimit) return;
-  terminal->outbox.insert(terminal->outbox.end(), bytes.begin(), bytes.end());
+  if (terminal == nullptr || terminal->holders == 0) return 0;
+  const std::size_t kept = std::min(bytes.size(), kOutboxLimit - std::min(kOutboxLimit, terminal->outbox.size()));
+  terminal->outbox.insert(terminal->outbox.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept));
   Flush(*terminal);
+  if (terminal->outbox.size() > kHoldAbove) terminal->backlogged = true;
+  return kept;
+}
+
+bool DriverShell::PortBacklogged(const PortName& port) const {
+  const auto it = ports_.find(port.Text());
+  return it != ports_.end() && it->second.backlogged;
 }
 
 bool DriverShell::FireCallback(std::uint8_t number, bool open_flag) {

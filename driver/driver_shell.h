@@ -78,6 +78,7 @@ class DriverShell final : private DriverOutput {
     std::vector<std::uint8_t> outbox;  // bytes the application has not taken yet
     std::uint64_t key = 0;             // for the open watcher
     unsigned holders = 0;
+    bool backlogged = false;  // the port's remote side is held back
   };
 
   explicit DriverShell(ShellOptions options);
@@ -93,6 +94,8 @@ class DriverShell final : private DriverOutput {
   void OnOpenEvents();
   void ReadTerminal(Terminal& terminal, const std::optional<PortName>& port);
   static void Flush(Terminal& terminal);
+  // Lets the port's remote side go on once its application has caught up.
+  void ReleaseIfDrained(Terminal& terminal, const PortName& port);
   Terminal* PortTerminal(const PortName& port);
   // Runs `handler` for a server's thread on the loop's thread, with the clock moved first.
   DeviceControlHandler OnLoop(DeviceControlHandler handler);
@@ -103,7 +106,8 @@ class DriverShell final : private DriverOutput {
   // DriverOutput
   void ToProgram(std::span<const std::uint8_t> message) override;
   void FromProgram(std::span<const std::uint8_t> message) override;
-  void ToPort(const PortName& port, std::span<const std::uint8_t> bytes) override;
+  std::size_t ToPort(const PortName& port, std::span<const std::uint8_t> bytes) override;
+  bool PortBacklogged(const PortName& port) const override;
   bool FireCallback(std::uint8_t number, bool open_flag) override;
 
   ShellOptions options_;

@@ -33,11 +33,15 @@ void PortBank::WithdrawAll() {
 }
 
 void PortBank::OfferOwnServices() {
+  const std::uint32_t mode = context_.adapter().security_mode;
   std::vector<OfferedService> services;
   for (const auto& port : ports_) {
-    if (port->record().info.LocalService) {
-      services.push_back({.local = port->LocalTarget(), .name = port->record().info.ServiceName});
-    }
+    const PortRecordValues& info = port->record().info;
+    if (!info.LocalService) continue;
+    services.push_back({.local = port->LocalTarget(),
+                        .name = info.ServiceName,
+                        .authenticate = ((mode & kModeAuthentication) | (info.Security & kRecordAuthentication)) != 0,
+                        .encrypt = ((mode & kModeEncryption) | (info.Security & kRecordEncryption)) != 0});
   }
   radio_.OfferServices(services);
 }

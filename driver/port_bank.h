@@ -39,12 +39,14 @@ class PortBank {
   // port, as many as fit `capacity`.
   std::vector<std::uint8_t> Status(bool channel_open, std::uint32_t capacity) const;
 
+  // Tells the radio which own services the ports offer now, with the link each asks for: also
+  // when the adapter's security mode changed.
+  void OfferOwnServices();
+
  private:
   // A remote device reached the own service at `local`: the port that waits there takes it, or the
   // channel is closed.
   void Incoming(ChannelId id, const BD_ADDR& address, const ChannelTarget& local);
-  // Tells the radio which own services the ports offer now.
-  void OfferOwnServices();
 
   DriverContext& context_;
   StackActivity& stack_;

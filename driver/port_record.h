@@ -28,6 +28,10 @@ struct PortRecordValues {
   bool operator==(const PortRecordValues&) const = default;
 };
 
+// Bits of a record's Security value.
+inline constexpr std::uint32_t kRecordAuthentication = 0x01;
+inline constexpr std::uint32_t kRecordEncryption = 0x02;
+
 // One virtual port record as the driver reads it: the port it defines and its values.
 struct PortRecord {
   PortName port;

@@ -132,15 +132,21 @@ struct ChannelRequest {
   // (PinRequested) once the device answers, unless the driver holds a link key (`paired`).
   bool authenticate = false;
   bool paired = false;
+  // The driver wants the link encrypted (a record's encryption bit).
+  bool encrypt = false;
   // A connection test: opened only to see whether it can be, and closed again; a radio may treat
   // it as any other channel.
   bool test = false;
 };
 
-// An own service the driver offers: where remote devices reach it, and its name (UTF-8).
+// An own service the driver offers: where remote devices reach it, its name (UTF-8), and what the
+// link of a remote device must be before the device reaches it (the adapter's security mode or
+// the port's record asks for it).
 struct OfferedService {
   ChannelTarget local;
   std::string name;
+  bool authenticate = false;
+  bool encrypt = false;
 
   bool operator==(const OfferedService&) const = default;
 };
@@ -230,8 +236,13 @@ class Radio {
   virtual void Send(ChannelId id, std::span<const std::uint8_t> bytes) = 0;
   // False while the remote side takes no more: the driver holds the application back.
   virtual bool CanSend(ChannelId id) const = 0;
+  // While held, the radio takes nothing more from the remote side of an open channel (no
+  // Received), so that the link's own flow control holds the sender back; released, it takes up
+  // again where it stopped. The driver holds a channel while the application falls behind.
+  // Harmless for a channel that has ended.
+  virtual void HoldReceiving(ChannelId id, bool hold) = 0;
   // The own services the driver offers from now on, all of them, each time they change (none
-  // while the card is out). A radio whose remote devices find the services by themselves (the
+  // while the card is out, again when the security mode changes what their links must be). A radio whose remote devices find the services by themselves (the
   // scripted one) needs nothing of it; one that must announce them to a stack registers them.
   virtual void OfferServices(std::span<const OfferedService> /*services*/) {}
   // Drops the running inquiry, every pending name request, the running service query, every

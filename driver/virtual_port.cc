@@ -10,7 +10,6 @@ namespace vornik::driver {
 namespace {
 
 constexpr std::uint16_t kNoLinkValue = 0x1234;
-constexpr std::uint32_t kRecordAuthentication = 0x01;  // bit of the record's Security value
 
 // Text messages of the driver.
 constexpr std::uint16_t kTextConnectFailed = 1;
@@ -91,6 +90,13 @@ bool VirtualPort::AcceptsInput() const {
 void VirtualPort::DropChannel() {
   if (channel_) router_.Release(*channel_);
   channel_.reset();
+  holding_ = false;
+}
+
+void VirtualPort::Drained() {
+  if (!holding_) return;
+  holding_ = false;
+  if (channel_) radio_.HoldReceiving(*channel_, false);
 }
 
 std::string VirtualPort::WhyNotIncoming() const {
@@ -172,7 +178,8 @@ void VirtualPort::Connect() {
       radio_.OpenChannel({.address = remote_,
                           .target = RemoteTarget(),
                           .authenticate = (record_.info.Security & kRecordAuthentication) != 0,
-                          .paired = pairing_.IsPaired(remote_)});
+                          .paired = pairing_.IsPaired(remote_),
+                          .encrypt = (record_.info.Security & kRecordEncryption) != 0});
   router_.Claim(*channel_, *this);
 }
 
@@ -192,6 +199,7 @@ void VirtualPort::SendPending() {
 
 void VirtualPort::ChannelEnded(ChannelEnd how, std::uint16_t status) {
   channel_.reset();
+  holding_ = false;
   if (state_ == PortState::kConnected) {
     if (how == ChannelEnd::kLinkLost) {
       context_.Send(TextMessage(IsPrinterPort() ? kTextPrinterLinkLost : kTextLinkLost, remote_));
@@ -214,8 +222,12 @@ void VirtualPort::ChannelEnded(ChannelEnd how, std::uint16_t status) {
 
 void VirtualPort::Received(std::span<const std::uint8_t> bytes) {
   if (state_ != PortState::kConnected || bytes.empty()) return;
-  received_ += static_cast<std::uint32_t>(bytes.size());
-  context_.output().ToPort(record_.port, bytes);
+  DriverOutput& output = context_.output();
+  received_ += static_cast<std::uint32_t>(output.ToPort(record_.port, bytes));
+  if (!holding_ && output.PortBacklogged(record_.port)) {
+    holding_ = true;
+    radio_.HoldReceiving(*channel_, true);
+  }
 }
 
 void VirtualPort::Sent(std::size_t count) { sent_ += static_cast<std::uint32_t>(count); }

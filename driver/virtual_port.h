@@ -33,7 +33,9 @@ enum class PortState : std::uint32_t {
 // own-service port waits, while open, for a remote device to connect (Incoming); the adapter's
 // security mode decides whether the device must be paired and whether the program is asked first.
 // While the remote side takes no more, the application is held back (AcceptsInput) as by flow
-// control.
+// control; while the application falls behind (DriverOutput::PortBacklogged), the remote side is
+// held back (Radio::HoldReceiving) until it catches up (Drained). Only bytes that reach the
+// application's queue count as received.
 class VirtualPort final : private ChannelUser {
  public:
   // Every reference outlives the port.
@@ -63,6 +65,8 @@ class VirtualPort final : private ChannelUser {
   bool Incoming(ChannelId id, const BD_ADDR& address);
   // False while the remote side takes no more of the application's bytes.
   bool AcceptsInput() const;
+  // The application caught up with what the remote side sent: the channel is read again.
+  void Drained();
 
   // The 32-byte entry of the port status.
   void AppendStatus(std::vector<std::uint8_t>& out) const;
@@ -99,6 +103,7 @@ class VirtualPort final : private ChannelUser {
   std::uint32_t sent_ = 0;
   std::vector<std::uint8_t> pending_;  // written before the connection stood
   std::optional<ChannelId> channel_;
+  bool holding_ = false;  // the channel's remote side is held back
   BD_ADDR remote_{};  // the device at the other end of the channel
   LinkQuality link_;  // while connected
   VirtualTimers::Id timer_ = 0;

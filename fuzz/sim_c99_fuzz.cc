@@ -35,9 +35,10 @@ class ReadingOutput final : public DriverOutput {
  public:
   void ToProgram(std::span<const std::uint8_t> message) override { Read(message); }
   void FromProgram(std::span<const std::uint8_t> message) override { Read(message); }
-  void ToPort(const PortName& port, std::span<const std::uint8_t> bytes) override {
+  std::size_t ToPort(const PortName& port, std::span<const std::uint8_t> bytes) override {
     static_cast<void>(port);
     Read(bytes);
+    return bytes.size();
   }
   bool FireCallback(std::uint8_t number, bool open_flag) override {
     return number >= 1 && number <= 6 && open_flag;

@@ -21,7 +21,23 @@ void RemoteChannel::FromDriver(std::span<const std::uint8_t> bytes) {
 }
 
 void RemoteChannel::Take(std::span<const std::uint8_t> bytes) {
-  deliver_(bytes.size(), endpoint_->Receive(bytes));
+  Pass(bytes.size(), endpoint_->Receive(bytes));
+}
+
+void RemoteChannel::Pass(std::size_t taken, std::vector<std::uint8_t> sent) {
+  if (held_) {
+    unsent_.insert(unsent_.end(), sent.begin(), sent.end());
+    sent.clear();
+  }
+  if (taken > 0 || !sent.empty()) deliver_(taken, std::move(sent));
+}
+
+void RemoteChannel::Hold(bool hold) {
+  held_ = hold;
+  if (held_ || unsent_.empty()) return;
+  std::vector<std::uint8_t> waiting = std::move(unsent_);
+  unsent_.clear();
+  deliver_(0, std::move(waiting));
 }
 
 void RemoteChannel::SetTraffic(bool towards_remote, std::uint32_t rate) {
@@ -49,14 +65,15 @@ void RemoteChannel::ScheduleTraffic(driver::VirtualMs from) {
 }
 
 void RemoteChannel::TrafficStep(double step_real_s) {
-  in_credit_ += in_rate_ * step_real_s;
+  // A held remote side sends nothing, and makes up for none of it later.
+  if (!held_) in_credit_ += in_rate_ * step_real_s;
   out_credit_ += out_rate_ * step_real_s;
   const auto in_now = static_cast<std::size_t>(in_credit_);
   if (in_now > 0) {
     in_credit_ -= static_cast<double>(in_now);
     std::vector<std::uint8_t> bytes(in_now);
     for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>('0' + pattern_++ % 64);
-    deliver_(0, std::move(bytes));
+    Pass(0, std::move(bytes));
   }
   const std::size_t out_now = std::min(outgoing_.size(), static_cast<std::size_t>(out_credit_));
   // Credit does not pile up while the driver has nothing to send.
@@ -74,6 +91,7 @@ std::string RemoteChannel::Describe() const {
   if (in_rate_ > 0) line += ", in " + std::to_string(in_rate_) + " B/s";
   if (out_rate_ > 0) line += ", out " + std::to_string(out_rate_) + " B/s";
   if (!outgoing_.empty()) line += ", " + std::to_string(outgoing_.size()) + " bytes queued";
+  if (held_) line += ", held";
   return line;
 }
 

@@ -328,6 +328,11 @@ bool ScenarioRadio::CanSend(driver::ChannelId id) const {
   return it == channel_table_.end() || !it->second.remote || it->second.remote->CanTake();
 }
 
+void ScenarioRadio::HoldReceiving(driver::ChannelId id, bool hold) {
+  const auto it = channel_table_.find(id);
+  if (it != channel_table_.end() && it->second.remote) it->second.remote->Hold(hold);
+}
+
 std::string ScenarioRadio::ConnectFrom(const BD_ADDR& address, const driver::ChannelTarget& local) {
   if (!Reachable(FindDevice(address))) return driver::AddressText(address) + " is not in range";
   const driver::ChannelId id = next_channel_++;

@@ -50,6 +50,7 @@ class ScenarioRadio final : public driver::Radio {
   void CloseChannel(driver::ChannelId id) override;
   void Send(driver::ChannelId id, std::span<const std::uint8_t> bytes) override;
   bool CanSend(driver::ChannelId id) const override;
+  void HoldReceiving(driver::ChannelId id, bool hold) override;
   void Reset() override;
 
   // The scenario's device with this address, or null; the ctl verbs change it.

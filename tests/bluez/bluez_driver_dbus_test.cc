@@ -10,6 +10,7 @@
 #include "driver/c99_wire.h"
 #include "driver/driver.h"
 #include "driver/driver_doubles.h"
+#include "driver/driver_requests.h"
 #include "platform/eventually.h"
 #include "platform/temp_root.h"
 
@@ -103,6 +104,19 @@ class BluezDriverFaultTest : public ::testing::Test {
   }
 
   driver::PortState Com5() { return driver_->FindPort(com5_)->state(); }
+  void SetSecurityMode(std::uint32_t mode) {
+    const std::uint8_t word[] = {static_cast<std::uint8_t>(mode), 0, 0, 0};
+    ASSERT_EQ(driver_->DeviceControl(driver::DriverDevice::kChannel, driver::kSetSecurityMode, word, 0).error, 0u);
+  }
+  // Whether the daemon holds our profile of that role as one that requires authentication.
+  std::optional<bool> RequiresAuthentication(const std::string& role) {
+    for (const MockBluezDaemon::Registration& registration : daemon_.Registrations()) {
+      if (registration.options.at("Role").get<std::string>() == role) {
+        return registration.options.at("RequireAuthentication").get<bool>();
+      }
+    }
+    return std::nullopt;
+  }
   std::vector<std::uint16_t> Opcodes() const {
     std::vector<std::uint16_t> opcodes;
     for (const auto& message : output_.to_program) opcodes.push_back(driver::testing::OpcodeOf(message));
@@ -143,6 +157,29 @@ TEST_F(BluezDriverFaultTest, ARestartedDaemonGetsOurProfilesAgainAndOpenChannels
     bluez_->context().AdvanceTo(bluez_->context().now() + 1000);  // the port's retries
     return Com5() == driver::PortState::kConnected;
   }));
+}
+
+// What the daemon is told of the links our profiles need: an own service's follows the adapter's
+// security mode as it changes, a client port's its record.
+TEST_F(BluezDriverFaultTest, OurProfilesAskTheDaemonForTheLinksTheSettingsWant) {
+  OpenPorts();
+  ASSERT_TRUE(RunUntil([&] { return Com5() == driver::PortState::kConnected && daemon_.Registrations().size() == 2; }));
+  EXPECT_EQ(RequiresAuthentication("server"), false);
+  EXPECT_EQ(RequiresAuthentication("client"), false);
+
+  SetSecurityMode(driver::kModeAuthentication);
+  ASSERT_TRUE(RunUntil([&] { return RequiresAuthentication("server") == true; }));
+  EXPECT_EQ(daemon_.Registrations().size(), 2u);  // registered again, not twice
+  SetSecurityMode(driver::kModeNotDiscoverable);
+  ASSERT_TRUE(RunUntil([&] { return RequiresAuthentication("server") == false; }));
+
+  // COM5's record now asks for authentication and encryption: with the phone paired, the port
+  // connects through a client profile that requires them.
+  keys_.keys[kPhone] = {};
+  records_.records[0].info.Security = 3;
+  ASSERT_EQ(driver_->DeviceControl(driver::DriverDevice::kChannel, driver::kRenumeratePorts, {}, 4096).error, 0u);
+  ASSERT_TRUE(RunUntil([&] { return RequiresAuthentication("client") == true && Com5() == driver::PortState::kConnected; }));
+  EXPECT_EQ(daemon_.Registrations().size(), 2u);
 }
 
 struct GoneCase {

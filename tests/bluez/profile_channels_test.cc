@@ -112,6 +112,23 @@ TEST_F(ProfileChannelsTest, AnOutgoingChannelIsTheSocketOfOurClientProfileForThe
   EXPECT_NE(second, id);
 }
 
+TEST_F(ProfileChannelsTest, AHeldChannelIsReadOnlyOnceReleasedAndKeepsWhatARemoteThatLeftSent) {
+  auto [id, remote] = OpenSerial();
+  channels.Hold(id, true);
+  ASSERT_EQ(::send(remote.get(), "DATA", 4, 0), 4);
+  remote.Reset();
+  // The bytes and the hang-up are there before these turns: a channel read would take them.
+  for (int turn = 0; turn < 3; ++turn) Turn(0);
+  EXPECT_TRUE(listener.received.empty());
+  EXPECT_TRUE(listener.ended.empty());
+
+  channels.Hold(id, false);
+  ASSERT_TRUE(TurnUntil([&] { return !listener.ended.empty(); }));
+  EXPECT_EQ(listener.received, (Bytes{'D', 'A', 'T', 'A'}));
+  EXPECT_EQ(listener.ended[0].id, id);
+  EXPECT_EQ(listener.ended[0].how, driver::ChannelEnd::kClosed);
+}
+
 TEST_F(ProfileChannelsTest, ANewChannelOnAClosedOnesDescriptorNumberGetsNoneOfItsEvents) {
   auto [first, first_remote] = OpenSerial();
   std::vector<pollfd> entries;
@@ -238,9 +255,9 @@ TEST_F(ProfileChannelsTest, AnOwnRfcommSocketGoesToTheChannelTheRecordNames) {
   EXPECT_TRUE(paired_with.empty());  // the kernel asks for the authentication on the socket itself
   ASSERT_EQ(dialer.dialed.size(), 2u);
   EXPECT_EQ(dialer.dialed[0].target, first.target);
-  EXPECT_FALSE(dialer.dialed[0].authenticate);
+  EXPECT_EQ(dialer.dialed[0].security, LinkSecurity::kLow);
   EXPECT_EQ(dialer.dialed[1].target, second.target);
-  EXPECT_TRUE(dialer.dialed[1].authenticate);
+  EXPECT_EQ(dialer.dialed[1].security, LinkSecurity::kMedium);
   ASSERT_TRUE(TurnUntil([&] { return listener.opened.size() == 2; }));
   EXPECT_EQ(listener.opened, (std::vector<driver::ChannelId>{one, two}));
 
@@ -320,6 +337,48 @@ TEST_F(ProfileChannelsTest, OwnServicesAreServerProfilesWhoseConnectionsWaitToBe
   EXPECT_TRUE(listener.opened.empty());
   ASSERT_TRUE(TurnUntil([&] { return listener.received.size() == 3; }));
   EXPECT_EQ(listener.opened, std::vector<driver::ChannelId>{id});
+}
+
+TEST_F(ProfileChannelsTest, OurProfilesAskTheDaemonForTheLinkTheirChannelsWant) {
+  // An own service whose link must be authenticated, or encrypted (which needs a link key as
+  // well), and then neither: registered again each time.
+  driver::OfferedService com8{.local = {.psm = driver::kRfcommPsm, .scn = 8, .uuid = kSerialPort},
+                              .name = "COM8",
+                              .authenticate = true};
+  channels.Offer(std::vector{com8});
+  const ProfileId strict = profiles.Find(kSerialPort, true);
+  ASSERT_NE(strict, 0u);
+  EXPECT_TRUE(profiles.registered.at(strict).authenticate);
+  com8.authenticate = false;
+  com8.encrypt = true;
+  channels.Offer(std::vector{com8});
+  const ProfileId encrypted = profiles.Find(kSerialPort, true);
+  EXPECT_NE(encrypted, strict);
+  EXPECT_TRUE(profiles.registered.at(encrypted).authenticate);
+  com8.encrypt = false;
+  channels.Offer(std::vector{com8});
+  const ProfileId open = profiles.Find(kSerialPort, true);
+  EXPECT_FALSE(profiles.registered.at(open).authenticate);
+  EXPECT_EQ(profiles.registered.size(), 1u);
+
+  // A channel that wants an authenticated link goes through a client profile that asks for it.
+  driver::ChannelRequest secure = SerialTo(kPhone);
+  secure.authenticate = true;
+  secure.paired = true;
+  const driver::ChannelId first = channels.Open(secure);
+  const ProfileId strict_client = profiles.Find(kSerialPort, false);
+  ASSERT_NE(strict_client, 0u);
+  EXPECT_TRUE(profiles.registered.at(strict_client).authenticate);
+  // One that does not waits while that connection runs, then gets the profile registered again.
+  channels.Open(SerialTo(kPhone));
+  EXPECT_EQ(profiles.connections.size(), 1u);
+  UniqueFd remote = profiles.Answer(ConnectOutcome::kConnected);
+  EXPECT_EQ(listener.opened, std::vector<driver::ChannelId>{first});
+  ASSERT_EQ(profiles.connections.size(), 1u);
+  const ProfileId open_client = profiles.Find(kSerialPort, false);
+  EXPECT_NE(open_client, strict_client);
+  EXPECT_FALSE(profiles.registered.at(open_client).authenticate);
+  EXPECT_EQ(profiles.registered.size(), 2u);
 }
 
 TEST_F(ProfileChannelsTest, AnIncomingChannelTheDriverRefusesIsClosed) {

@@ -16,14 +16,14 @@ class SocketPairDialer {
   struct Dialed {
     driver::BD_ADDR address{};
     driver::ChannelTarget target;
-    bool authenticate = false;
+    LinkSecurity security = LinkSecurity::kLow;
     UniqueFd remote;
   };
 
   ProfileChannels::Dialer Dial() {
     return [this](const driver::BD_ADDR& address, const driver::ChannelTarget& target,
-                  bool authenticate) -> std::variant<UniqueFd, int> {
-      dialed.push_back({address, target, authenticate, UniqueFd()});
+                  LinkSecurity security) -> std::variant<UniqueFd, int> {
+      dialed.push_back({address, target, security, UniqueFd()});
       if (error != 0) return error;
       const int type = target.psm == driver::kRfcommPsm ? SOCK_STREAM : SOCK_SEQPACKET;
       int ends[2];

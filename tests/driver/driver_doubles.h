@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,10 +27,14 @@ class RecordingOutput final : public DriverOutput {
   void ToProgram(std::span<const std::uint8_t> message) override {
     to_program.emplace_back(message.begin(), message.end());
   }
-  void ToPort(const PortName& port, std::span<const std::uint8_t> bytes) override {
+  std::size_t ToPort(const PortName& port, std::span<const std::uint8_t> bytes) override {
     Bytes& sink = to_port[port.Text()];
-    sink.insert(sink.end(), bytes.begin(), bytes.end());
+    const std::size_t kept = std::min(bytes.size(), port_room);
+    sink.insert(sink.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept));
+    port_room -= kept;
+    return kept;
   }
+  bool PortBacklogged(const PortName& port) const override { return backlogged.contains(port.Text()); }
   bool FireCallback(std::uint8_t number, bool open_flag) override {
     callbacks.push_back({number, open_flag});
     return library_present;
@@ -35,6 +42,8 @@ class RecordingOutput final : public DriverOutput {
 
   std::vector<Bytes> to_program;
   std::map<std::string, Bytes> to_port;
+  std::size_t port_room = std::numeric_limits<std::size_t>::max();  // bytes the ports still keep
+  std::set<std::string> backlogged;  // ports whose applications fell behind
   std::vector<std::pair<std::uint8_t, bool>> callbacks;
   bool library_present = true;
 };

@@ -36,6 +36,7 @@ class FakeRadio final : public Radio {
     sink.insert(sink.end(), bytes.begin(), bytes.end());
   }
   bool CanSend(ChannelId) const override { return can_send; }
+  void HoldReceiving(ChannelId id, bool hold) override { holds.emplace_back(id, hold); }
   void AnswerPin(const BD_ADDR& address, const std::optional<std::string>& pin) override {
     pin_answers.emplace_back(address, pin);
   }
@@ -78,6 +79,7 @@ class FakeRadio final : public Radio {
   std::vector<ChannelId> closed;
   std::map<ChannelId, Bytes> sent;
   bool can_send = true;
+  std::vector<std::pair<ChannelId, bool>> holds;  // channel, held
   std::vector<std::string> local_names;
   std::vector<OfferedService> offered_services;
   std::vector<std::pair<bool, bool>> access;  // discoverable, connectable

@@ -392,6 +392,34 @@ TEST_F(FakeRadioDriverTest, AClientPortOpensAChannelAndCarriesItsBytesBothWays) 
   EXPECT_THAT(radio.closed, ElementsAre(7u));
 }
 
+TEST_F(FakeRadioDriverTest, AnApplicationThatFallsBehindHoldsItsChannelUntilItCatchesUp) {
+  Offer({Record("COM5", false)}, 0);
+  const PortName com5 = *ParsePortName("COM5");
+  driver.PortOpened(com5);
+  radio.channel_listener->ChannelOpened(7, kLink);
+  // The application's queue takes three more bytes and is then too long.
+  output.port_room = 3;
+  output.backlogged.insert("COM5");
+  radio.channel_listener->Received(7, Bytes{'1', '2', '3', '4', '5'});
+  EXPECT_EQ(output.to_port["COM5"], (Bytes{'1', '2', '3'}));
+  // Only what reached the application's queue counts as received.
+  EXPECT_EQ(driver.FindPort(com5)->bytes_received(), 3u);
+  EXPECT_THAT(radio.holds, ElementsAre(std::pair<ChannelId, bool>{7, true}));
+  radio.channel_listener->Received(7, Bytes{'6'});
+  EXPECT_EQ(radio.holds.size(), 1u);
+
+  output.backlogged.clear();
+  driver.PortDrained(com5);
+  EXPECT_THAT(radio.holds, ElementsAre(std::pair<ChannelId, bool>{7, true}, std::pair<ChannelId, bool>{7, false}));
+  // A channel that ended while held is not released; the next one starts unheld.
+  output.backlogged.insert("COM5");
+  output.port_room = 100;
+  radio.channel_listener->Received(7, Bytes{'7'});
+  radio.channel_listener->ChannelEnded(7, ChannelEnd::kLinkLost, 0);
+  driver.PortDrained(com5);
+  EXPECT_EQ(radio.holds.size(), 3u);
+}
+
 TEST_F(FakeRadioDriverTest, ALostLinkIsReportedAndThePortCallsItsDeviceAgain) {
   Offer({Record("COM5", false)}, 0);
   driver.PortOpened(*ParsePortName("COM5"));
@@ -460,6 +488,63 @@ TEST_F(FakeRadioDriverTest, TheRadioHearsWhichOwnServicesThePortsOffer) {
   EXPECT_EQ(radio.offered_services, offered);
   Offer({Record("COM5", false)}, 0);
   EXPECT_THAT(radio.offered_services, IsEmpty());
+}
+
+struct LinkCase {
+  const char* name;
+  std::uint32_t mode;      // the adapter's security mode
+  std::uint32_t security;  // the port record's Security value
+  bool authenticate;
+  bool encrypt;
+};
+
+class FakeRadioLinkTest : public FakeRadioDriverTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// An own service's link follows the adapter's security mode, changed after the ports were offered,
+// and its own record.
+TEST_P(FakeRadioLinkTest, AnOwnServiceAsksTheRadioForTheLinkTheModeOrItsRecordWants) {
+  PortRecord own = Record("COM8", true);
+  own.info.Security = GetParam().security;
+  Offer({own}, 0);
+  const std::uint8_t word[] = {static_cast<std::uint8_t>(GetParam().mode), 0, 0, 0};
+  ASSERT_EQ(driver.DeviceControl(DriverDevice::kChannel, kSetSecurityMode, word, 0).error, kErrorSuccess);
+  ASSERT_EQ(radio.offered_services.size(), 1u);
+  EXPECT_EQ(radio.offered_services[0].authenticate, GetParam().authenticate);
+  EXPECT_EQ(radio.offered_services[0].encrypt, GetParam().encrypt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, FakeRadioLinkTest,
+    ::testing::Values(LinkCase{"Nothing", 0x00, 0, false, false},
+                      LinkCase{"RecordAuthenticates", 0x00, 1, true, false},
+                      LinkCase{"RecordEncrypts", 0x00, 3, true, true},
+                      LinkCase{"ModeAuthenticates", 0x01, 0, true, false},
+                      LinkCase{"ModeEncrypts", 0x03, 0, true, true},
+                      LinkCase{"ModeAuthenticatesRecordEncrypts", 0x01, 3, true, true},
+                      LinkCase{"ModeWithoutLinkBits", 0x1C, 0, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A client port's link is its record's alone, whatever the adapter's security mode says.
+TEST_F(FakeRadioDriverTest, AClientPortAsksTheRadioForTheLinkItsRecordWants) {
+  struct Case {
+    std::string_view port;
+    std::uint32_t security;
+    bool authenticate;
+    bool encrypt;
+  };
+  const Case cases[] = {{"COM5", 0, false, false}, {"COM6", 1, true, false}, {"COM7", 3, true, true}};
+  std::vector<PortRecord> clients;
+  for (const Case& entry : cases) {
+    clients.push_back(Record(entry.port, false));
+    clients.back().info.Security = entry.security;
+  }
+  Offer(clients, kModeAuthentication | kModeEncryption);
+  for (const Case& entry : cases) driver.PortOpened(*ParsePortName(entry.port));
+  ASSERT_EQ(radio.opened.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(radio.opened[i].authenticate, cases[i].authenticate) << cases[i].port;
+    EXPECT_EQ(radio.opened[i].encrypt, cases[i].encrypt) << cases[i].port;
+  }
 }
 
 TEST_F(FakeRadioDriverTest, TheConnectionTestReportsWhatTheRadioTells) {

@@ -341,6 +341,28 @@ TEST_F(DriverRemoteSideTest, TrafficInMovesRealBytesAtTheRatePerRealSecond) {
   EXPECT_EQ(output.to_port["COM8"].size(), 2000u);
 }
 
+TEST_F(DriverRemoteSideTest, AnApplicationThatFallsBehindPausesTheDevicesTrafficUntilItCatchesUp) {
+  driver->SetTimeScale(10);
+  OfferOwnService(0);
+  Ctl({"connect", "00-0A-3A-12-34-56", "COM8"});
+  Ctl({"traffic", "COM8", "in", "2000"});
+  // The application is behind from the first bytes on: the device stops sending.
+  output.backlogged.insert("COM8");
+  AdvanceBy(10000);
+  const std::size_t before = output.to_port["COM8"].size();
+  EXPECT_GT(before, 0u);
+  EXPECT_LT(before, 2000u);
+  AdvanceBy(10000);
+  EXPECT_EQ(output.to_port["COM8"].size(), before);
+
+  // Caught up, it gets the device's traffic at its rate again.
+  output.backlogged.clear();
+  driver->PortDrained(Port("COM8"));
+  AdvanceBy(10000);
+  EXPECT_EQ(output.to_port["COM8"].size(), before + 2000u);
+  EXPECT_EQ(Counter(8, 8), output.to_port["COM8"].size());  // received
+}
+
 TEST_F(DriverRemoteSideTest, TrafficAskedForWhileTheProgramDecidesFlowsOnceTheConnectionStands) {
   OfferOwnService(0x04);
   Ctl({"traffic", "COM8", "in", "1000"});
