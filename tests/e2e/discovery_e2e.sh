@@ -128,18 +128,21 @@ ui gone dialog "Dienst Details"
 
 # A query of the user that fails keeps its dialog open with the reason. The search may be
 # running, which ignores the query, and the next cycle's automatic query of the same device closes
-# the dialog again, in a slowed program before the reason was read: so it is tried until the
-# reason is read, and the screenshot follows at once.
+# the dialog again, in a slowed program before the reason was read, or before its screenshot was
+# taken: so it is tried until both are done.
 shown=0
 for attempt in 1 2 3 4 5 6 7 8; do
   if try_ui context-menu "${tree[@]}" "table cell" "Kaputt \(00-0A-3A-12-34-56\)" -- "Dienste erfragen" &&
      try_ui --timeout 10 wait dialog "Fremdes Gerät" label "Gerät nicht gefunden"; then
-    shown=1
-    break
+    rm -f "$shot_dir/window-FSDP2.png"
+    automate "screenshots $shot_dir"
+    if [ -s "$shot_dir/window-FSDP2.png" ]; then
+      shown=1
+      break
+    fi
   fi
 done
 [ "$shown" -eq 1 ] || fail "the service query dialog never showed why the query failed"
-automate "screenshots $shot_dir"
 ui unnamed
 # The next automatic query may have closed it already.
 try_ui --timeout 2 click dialog "Fremdes Gerät" "push button" "OK|Abbrechen" || true
