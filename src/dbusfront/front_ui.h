@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "ui/ui_services.h"
+
+namespace vornik {
+
+// The program's Ui services with a second front end beside the window: boxes and modal runs go
+// to the front end that decides now. That is the standing one (the window's, or the headless
+// log) unless a bus call runs a flow, whose own decisions then answer, so that no box opens on a
+// screen for what a script asked.
+//
+// User-interface thread only. `standing` outlives this object; a deciding one outlives its
+// scope.
+class FrontUi final : public UiServices {
+ public:
+  explicit FrontUi(UiServices& standing) : standing_(standing) {}
+
+  MsgResult MessageBox(const MessageBoxSpec& box) override { return Current().MessageBox(box); }
+  int RunModal(Form& form) override { return Current().RunModal(form); }
+  void Beep() override { Current().Beep(); }
+  bool OpenUrl(const std::string& url) override { return Current().OpenUrl(url); }
+
+  // While the scope lives, `deciding` answers; scopes nest, the innermost answers.
+  class Scope {
+   public:
+    Scope(FrontUi& ui, UiServices& deciding) : ui_(ui), outer_(ui.deciding_) {
+      ui_.deciding_ = &deciding;
+    }
+    ~Scope() { ui_.deciding_ = outer_; }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    FrontUi& ui_;
+    UiServices* outer_;
+  };
+
+ private:
+  UiServices& Current() const { return deciding_ != nullptr ? *deciding_ : standing_; }
+
+  UiServices& standing_;
+  UiServices* deciding_ = nullptr;
+};
+
+}  // namespace vornik
