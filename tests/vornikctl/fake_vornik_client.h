@@ -49,6 +49,13 @@ class FakeVornikClient final : public VornikClient {
     if (status.ok()) *port = installed_port;
     return status;
   }
+  CallStatus PortDevicePath(const std::string& port, std::string* path) override {
+    const auto found = std::find_if(objects.ports.begin(), objects.ports.end(),
+                                    [&](const PortRecord& record) { return record.name == port; });
+    if (found == objects.ports.end()) return CallStatus::ProgramError(kErrorNotFound, "Das Objekt gibt es nicht mehr.");
+    *path = found->device_path;
+    return Answer("PortDevicePath");
+  }
   CallStatus UninstallPort(const std::string& port, bool confirm) override {
     return Record("UninstallPort", "UninstallPort " + port + " confirm=" + Flag(confirm));
   }

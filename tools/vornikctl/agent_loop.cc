@@ -18,7 +18,7 @@ CtlExit RunAgent(DbusVornikClient& client, AgentSession& session, int input_fd, 
     err << "vornikctl: " << status.message << "\n";
     return ExitFor(status);
   }
-  err << "Vornikctl beantwortet jetzt die PIN- und Verbindungsanfragen (Ende mit Strg+D).\n";
+  err << "vornikctl beantwortet jetzt die PIN- und Verbindungsanfragen (Ende mit Strg+D).\n";
   std::string pending;  // typed bytes not yet ended by a line break
   CtlExit exit = CtlExit::kOk;
   bool running = true;

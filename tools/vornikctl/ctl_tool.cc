@@ -198,10 +198,8 @@ class Command {
       return client_.Install(service->path, options, &port);
     });
     if (!status.ok()) return Fail(status);
-    if (!Read(&objects, &exit)) return exit;
-    const auto installed = std::find_if(objects.ports.begin(), objects.ports.end(),
-                                        [&](const PortRecord& p) { return p.name == port; });
-    const std::string path = installed == objects.ports.end() ? std::string() : installed->device_path;
+    std::string path;
+    if (const CallStatus found = client_.PortDevicePath(port, &path); !found.ok()) return Fail(found);
     return Print(port + "  " + path + "\n",
                  {{"port", port}, {"device_path", path.empty() ? nlohmann::json() : nlohmann::json(path)}});
   }

@@ -187,7 +187,9 @@ CallStatus DbusVornikClient::WatchOwner() {
   signal_match_ = bus_->addMatch(
       std::string("type='signal',sender='") + kName + "',path_namespace='" + kRoot + "'",
       [this](sdbus::Message& message) {
-        if (FromProgram(message) && on_signal_) on_signal_(message);
+        if (!FromProgram(message)) return;
+        NoteAdded(message);
+        if (on_signal_) on_signal_(message);
       });
   const CallStatus status = Call([&] {
     sdbus::createProxy(*bus_, kBus, "/org/freedesktop/DBus")
@@ -198,6 +200,18 @@ CallStatus DbusVornikClient::WatchOwner() {
   });
   if (!status.ok()) present_ = false;
   return status;
+}
+
+void DbusVornikClient::NoteAdded(sdbus::Message& message) {
+  if (message.getMemberName() != "InterfacesAdded" || message.getInterfaceName() != kObjectManager) return;
+  sdbus::ObjectPath path;
+  try {
+    message >> path;
+  } catch (const sdbus::Error&) {
+    return;
+  }
+  message.rewind(true);
+  added_.insert(path);
 }
 
 bool DbusVornikClient::FromProgram(const sdbus::Message& message) const {
@@ -217,12 +231,13 @@ void DbusVornikClient::Process() {
   }
 }
 
-CallStatus DbusVornikClient::ProcessUntil(const std::function<bool()>& done, Clock::time_point deadline) {
+CallStatus DbusVornikClient::ProcessUntil(const std::function<bool()>& done, Clock::time_point deadline,
+                                          const std::string& too_late) {
   Process();
   while (!done()) {
     if (!present_) return CallStatus::NotRunning(kGoneText);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return CallStatus::Timeout("Die Suche ist nicht rechtzeitig zu Ende gegangen.");
+    if (left <= 0) return CallStatus::Timeout(too_late);
     const int bus_timeout = TimeoutMs();
     pollfd descriptor{Descriptor(), Events(), 0};
     const int wait = bus_timeout < 0 ? static_cast<int>(left) : std::min(bus_timeout, static_cast<int>(left));
@@ -271,7 +286,8 @@ CallStatus DbusVornikClient::WaitForSearchEnd() {
   CallStatus status = SearchingNow(&now);
   if (status.ok()) {
     began = began || now;
-    status = ProcessUntil([&] { return ended; }, Clock::now() + kSearchPatience);
+    status = ProcessUntil([&] { return ended; }, Clock::now() + kSearchPatience,
+                          "Die Suche ist nicht rechtzeitig zu Ende gegangen.");
   }
   on_signal_ = nullptr;
   return status;
@@ -280,28 +296,22 @@ CallStatus DbusVornikClient::WaitForSearchEnd() {
 CallStatus DbusVornikClient::QueryServices(const std::string& device_path) {
   if (const CallStatus status = WatchOwner(); !status.ok()) return status;
   const std::string below = device_path + "/";
-  bool listed = false;
-  on_signal_ = [&](sdbus::Message& message) {
-    if (message.getMemberName() != "InterfacesAdded" || message.getInterfaceName() != kObjectManager) return;
-    sdbus::ObjectPath path;
-    try {
-      message >> path;
-    } catch (const sdbus::Error&) {
-      return;
-    }
-    if (path.starts_with(below)) listed = true;
+  added_.clear();
+  const auto listed = [&] {
+    return std::any_of(added_.begin(), added_.end(), [&](const std::string& path) { return path.starts_with(below); });
   };
   CallStatus status = Call([&] { Proxy(device_path)->callMethod("QueryServices").onInterface(kDevice); });
   if (status.ok()) {
-    status = ProcessUntil([&] { return listed; }, Clock::now() + kQueryPatience);
+    status = ProcessUntil(listed, Clock::now() + kQueryPatience, "");
     // A query that found nothing lists nothing: the device simply has no services to show.
     if (status.kind == CallStatus::Kind::kTimeout) status = CallStatus::Ok();
   }
-  on_signal_ = nullptr;
   return status;
 }
 
 CallStatus DbusVornikClient::Install(const std::string& service_path, const InstallOptions& options, std::string* port) {
+  // Followed from before the call: the port's object may come after the call's answer.
+  if (const CallStatus status = WatchOwner(); !status.ok()) return status;
   std::map<std::string, sdbus::Variant> arguments = {{"Authentication", sdbus::Variant(options.authentication)},
                                                      {"Encryption", sdbus::Variant(options.encryption)},
                                                      {"Confirm", sdbus::Variant(options.confirm)}};
@@ -314,6 +324,24 @@ CallStatus DbusVornikClient::Install(const std::string& service_path, const Inst
         .withArguments(arguments)
         .storeResultsTo(*port);
   });
+}
+
+CallStatus DbusVornikClient::PortDevicePath(const std::string& port, std::string* path) {
+  const std::string object = PathOf("port", port);
+  const auto read = [&] {
+    return Call([&] {
+      const sdbus::Variant value = Proxy(object)->getProperty("DevicePath").onInterface(kPort);
+      *path = value.containsValueOfType<std::string>() ? value.get<std::string>() : std::string();
+    });
+  };
+  CallStatus status = read();
+  if (status.kind == CallStatus::Kind::kProgramError && status.name == kErrorNotFound) {
+    // The program lists a port that a call installed once its loop is free after the answer.
+    status = ProcessUntil([&] { return added_.contains(object); }, Clock::now() + kQueryPatience,
+                          "Vornik zeigt den Port " + port + " nicht an.");
+    if (status.ok()) status = read();
+  }
+  return status;
 }
 
 CallStatus DbusVornikClient::UninstallPort(const std::string& port, bool confirm) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "vornikctl/vornik_client.h"
@@ -26,6 +27,7 @@ class DbusVornikClient final : public VornikClient {
   CallStatus WaitForSearchEnd() override;
   CallStatus QueryServices(const std::string& device_path) override;
   CallStatus Install(const std::string& service_path, const InstallOptions& options, std::string* port) override;
+  CallStatus PortDevicePath(const std::string& port, std::string* path) override;
   CallStatus UninstallPort(const std::string& port, bool confirm) override;
   CallStatus UninstallOwnService(const std::string& port, bool confirm) override;
   CallStatus TestPort(const std::string& port, TestResult* result) override;
@@ -60,12 +62,17 @@ class DbusVornikClient final : public VornikClient {
   // Learns the program's owner on the bus and follows it from now on.
   CallStatus WatchOwner();
   bool FromProgram(const sdbus::Message& message) const;
+  // Remembers the path of an object the program added.
+  void NoteAdded(sdbus::Message& message);
   // Processes the bus until `done` or `deadline`; NotRunning when the program leaves meanwhile.
-  CallStatus ProcessUntil(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
+  // `too_late` is the message of the Timeout status.
+  CallStatus ProcessUntil(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline,
+                          const std::string& too_late);
   CallStatus SearchingNow(bool* searching);
 
   std::unique_ptr<sdbus::IConnection> bus_;
   std::string owner_;  // the unique name of the program, once watched
+  std::set<std::string> added_;  // objects the program added since the owner was watched
   bool present_ = true;
   sdbus::Slot owner_match_;
   sdbus::Slot signal_match_;

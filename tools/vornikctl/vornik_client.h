@@ -157,6 +157,9 @@ class VornikClient {
 
   virtual CallStatus Install(const std::string& service_path, const InstallOptions& options,
                              std::string* port) = 0;
+  // The device path of an installed remote service's port; waits for the port's object when the
+  // program lists it only after the install's answer.
+  virtual CallStatus PortDevicePath(const std::string& port, std::string* path) = 0;
   virtual CallStatus UninstallPort(const std::string& port, bool confirm) = 0;
   virtual CallStatus UninstallOwnService(const std::string& port, bool confirm) = 0;
   virtual CallStatus TestPort(const std::string& port, TestResult* result) = 0;
