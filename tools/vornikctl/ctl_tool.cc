@@ -65,9 +65,10 @@ class Command {
   }
   CtlExit Fail(const CallStatus& status) { return Fail(ExitFor(status), status.message); }
 
-  // Prints a listing as a table or, with --json, as JSON.
-  CtlExit Print(const std::string& text, const nlohmann::json& json) {
-    streams_.out << (command_.json ? DumpJson(json) : text);
+  // Prints a listing as a table or, with --json, as JSON; only the one asked for is made.
+  template <typename Text, typename Json>
+  CtlExit Print(Text text, Json json) {
+    streams_.out << (command_.json ? DumpJson(json()) : text());
     return CtlExit::kOk;
   }
 
@@ -130,7 +131,7 @@ class Command {
     ProgramObjects objects;
     CtlExit exit = CtlExit::kOk;
     if (!Read(&objects, &exit)) return exit;
-    return Print(DevicesText(objects.devices), DevicesJson(objects.devices));
+    return Print([&] { return DevicesText(objects.devices); }, [&] { return DevicesJson(objects.devices); });
   }
 
   CtlExit Search() {
@@ -153,7 +154,7 @@ class Command {
     CtlExit exit = CtlExit::kOk;
     const DeviceRecord* device = DeviceWithServices(&objects, &exit);
     if (device == nullptr) return exit;
-    return Print(ServicesText(*device), ServicesJson(*device));
+    return Print([&] { return ServicesText(*device); }, [&] { return ServicesJson(*device); });
   }
 
   // The service that SERVICE names: its number in the listing, its name or its UUID.
@@ -200,8 +201,8 @@ class Command {
     if (!status.ok()) return Fail(status);
     std::string path;
     if (const CallStatus found = client_.PortDevicePath(port, &path); !found.ok()) return Fail(found);
-    return Print(port + "  " + path + "\n",
-                 {{"port", port}, {"device_path", path.empty() ? nlohmann::json() : nlohmann::json(path)}});
+    return Print([&] { return port + "  " + path + "\n"; },
+                 [&] { return nlohmann::json({{"port", port}, {"device_path", path}}); });
   }
 
   const PortRecord* FindPort(const ProgramObjects& objects) {
@@ -234,8 +235,10 @@ class Command {
     }
     TestResult result;
     if (const CallStatus status = client_.TestPort(*command_.port, &result); !status.ok()) return Fail(status);
-    Print(result.message + "\n",
-          {{"port", *command_.port}, {"connected", result.connected}, {"message", result.message}});
+    Print([&] { return result.message + "\n"; },
+          [&] {
+            return nlohmann::json({{"port", *command_.port}, {"connected", result.connected}, {"message", result.message}});
+          });
     return result.connected ? CtlExit::kOk : CtlExit::kTestFailed;
   }
 
@@ -243,14 +246,14 @@ class Command {
     ProgramObjects objects;
     CtlExit exit = CtlExit::kOk;
     if (!Read(&objects, &exit)) return exit;
-    return Print(PortsText(objects.ports), PortsJson(objects.ports));
+    return Print([&] { return PortsText(objects.ports); }, [&] { return PortsJson(objects.ports); });
   }
 
   CtlExit Connections() {
     ProgramObjects objects;
     CtlExit exit = CtlExit::kOk;
     if (!Read(&objects, &exit)) return exit;
-    return Print(ConnectionsText(objects.connections), ConnectionsJson(objects.connections));
+    return Print([&] { return ConnectionsText(objects.connections); }, [&] { return ConnectionsJson(objects.connections); });
   }
 
   // The pairings as the page shows them when it is opened.
@@ -266,7 +269,7 @@ class Command {
     ProgramObjects objects;
     CtlExit exit = CtlExit::kOk;
     if (!ReadPairings(&objects, &exit)) return exit;
-    return Print(PairingsText(objects.pairings), PairingsJson(objects.pairings));
+    return Print([&] { return PairingsText(objects.pairings); }, [&] { return PairingsJson(objects.pairings); });
   }
 
   CtlExit Unpair() {
@@ -287,7 +290,7 @@ class Command {
     CtlExit exit = CtlExit::kOk;
     if (!Read(&objects, &exit)) return exit;
     settings["Name"] = objects.adapter.name;
-    if (!command_.name) return Print(SettingsText(settings), SettingsJson(settings));
+    if (!command_.name) return Print([&] { return SettingsText(settings); }, [&] { return SettingsJson(settings); });
     const std::string wanted = Lower(*command_.name);
     if (wanted == "pin") {
       if (!command_.value) return Fail(CtlExit::kUsage, "Die PIN lässt sich nur setzen, nicht lesen.");
@@ -299,7 +302,7 @@ class Command {
     if (found == settings.end()) return Fail(CtlExit::kNotFound, "Unbekannte Einstellung: " + *command_.name);
     const auto& [name, current] = *found;
     if (!command_.value) {
-      return Print(SettingText(current) + "\n", SettingsJson({{name, current}}));
+      return Print([&] { return SettingText(current) + "\n"; }, [&] { return SettingsJson({{name, current}}); });
     }
     const std::optional<SettingValue> value = ParseLike(current, *command_.value);
     if (!value) return Fail(CtlExit::kUsage, "Ungültiger Wert für " + name + ": " + *command_.value);

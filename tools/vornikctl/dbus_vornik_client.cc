@@ -7,12 +7,12 @@
 #include <tuple>
 
 #include "portrecord/port_name.h"
+#include "vornikctl/managed_objects.h"
 
 namespace vornik::ctl {
 namespace {
 
 using Properties = std::map<std::string, sdbus::Variant>;
-using Interfaces = std::map<std::string, Properties>;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kName = "de.vornik.Vornik1";
@@ -42,13 +42,6 @@ constexpr std::chrono::seconds kInstallTimeout{60};
 
 const char* const kNotRunningText = "Vornik läuft nicht (niemand bietet de.vornik.Vornik1 auf dem Sitzungsbus an).";
 const char* const kGoneText = "Vornik wurde beendet.";
-
-template <typename T>
-T Get(const Properties& properties, const std::string& name, T fallback = T{}) {
-  const auto found = properties.find(name);
-  if (found == properties.end() || !found->second.containsValueOfType<T>()) return fallback;
-  return found->second.get<T>();
-}
 
 CallStatus FromError(const sdbus::Error& error) {
   const std::string& name = error.getName();
@@ -113,46 +106,42 @@ std::unique_ptr<sdbus::IProxy> DbusVornikClient::Proxy(const std::string& path) 
 }
 
 CallStatus DbusVornikClient::Objects(ProgramObjects* objects) {
-  std::map<sdbus::ObjectPath, Interfaces> managed;
+  BusObjects managed;
   const CallStatus status = Call([&] {
-    Proxy(kRoot)->callMethod("GetManagedObjects").onInterface(kObjectManager).storeResultsTo(managed);
+    const std::unique_ptr<sdbus::IProxy> root = Proxy(kRoot);
+    sdbus::MethodReply reply = root->callMethod(root->createMethodCall(kObjectManager, "GetManagedObjects"));
+    managed = ReadManagedObjects(reply);
   });
   if (!status.ok()) return status;
   *objects = ProgramObjects{};
   std::map<std::string, std::vector<std::pair<std::size_t, ServiceRecord>>> services;  // by device path
   for (const auto& [path, interfaces] : managed) {
     for (const auto& [interface, properties] : interfaces) {
+      const auto text = [&](const char* name) { return BusGet<std::string>(properties, name); };
+      const auto flag = [&](const char* name) { return BusGet<bool>(properties, name); };
       if (interface == kAdapter) {
-        objects->adapter = {Get<std::string>(properties, "Address"), Get<std::string>(properties, "Name"),
-                            Get<std::string>(properties, "Revision"), Get<std::string>(properties, "Firmware"),
-                            Get<bool>(properties, "Searching")};
+        objects->adapter = {text("Address"), text("Name"), text("Revision"), text("Firmware"), flag("Searching")};
       } else if (interface == kDevice) {
-        objects->devices.push_back({path, Get<std::string>(properties, "Address"), Get<std::string>(properties, "Name"),
-                                    Get<std::uint32_t>(properties, "Class"),
-                                    Get<std::uint32_t>(properties, "ConnectionState"),
-                                    Get<bool>(properties, "Installed"),
-                                    {}});
+        objects->devices.push_back({path, text("Address"), text("Name"), BusGet<std::uint32_t>(properties, "Class"),
+                                    BusGet<std::uint32_t>(properties, "ConnectionState"), flag("Installed"), {}});
       } else if (interface == kService) {
-        const std::string device = Get<sdbus::ObjectPath>(properties, "Device", sdbus::ObjectPath(path.substr(0, path.rfind('/'))));
-        services[device].emplace_back(
-            ServiceNumber(path), ServiceRecord{path, Get<std::string>(properties, "Name"),
-                                               Get<std::string>(properties, "Uuid"), Get<std::string>(properties, "Port")});
+        const std::string device = BusGet<std::string>(properties, "Device", path.substr(0, path.rfind('/')));
+        services[device].emplace_back(ServiceNumber(path),
+                                      ServiceRecord{path, text("Name"), text("Uuid"), text("Port")});
       } else if (interface == kPort) {
-        objects->ports.push_back({Get<std::string>(properties, "Name"), false, Get<std::string>(properties, "Service"),
-                                  Get<std::string>(properties, "DevicePath"), Get<std::string>(properties, "Address"),
-                                  Get<std::string>(properties, "DeviceName"), Get<bool>(properties, "Authentication"),
-                                  Get<bool>(properties, "Encryption"), Get<bool>(properties, "Open")});
+        objects->ports.push_back({text("Name"), false, text("Service"), text("DevicePath"), text("Address"),
+                                  text("DeviceName"), flag("Authentication"), flag("Encryption"), flag("Open")});
       } else if (interface == kOwnService) {
         PortRecord own;
-        own.name = Get<std::string>(properties, "Name");
+        own.name = text("Name");
         own.own = true;
-        own.service = Get<std::string>(properties, "Service");
+        own.service = text("Service");
         objects->ports.push_back(std::move(own));
       } else if (interface == kConnection) {
         objects->connections.push_back(
-            {Get<std::string>(properties, "Port"), Get<std::map<std::string, std::string>>(properties, "Cells")});
+            {text("Port"), BusGet<std::map<std::string, std::string>>(properties, "Cells")});
       } else if (interface == kPairing) {
-        objects->pairings.push_back({Get<std::string>(properties, "Address"), Get<std::string>(properties, "Name")});
+        objects->pairings.push_back({text("Address"), text("Name")});
       }
     }
   }
