@@ -36,8 +36,8 @@ class CtlToolTest : public ::testing::Test {
         {"/de/vornik/Vornik1/device/dev_00_0B_24_90_D7_1A", "00-0B-24-90-D7-1A", "", 0x000100, 2, true, {}},
     };
     client_.objects.ports = {
-        {"COM5", false, "Serial Port", "/r/devices/COM5", kT68i, "T68i", true, false, true},
-        {"COM7", true, "Serielle Schnittstelle", "", "", "", false, false, false},
+        {"COM5", "Serial Port", "/r/devices/COM5", kT68i, "T68i", true, false, true},
+        {"COM10", "Dial-up Networking", "/r/devices/COM10", kT68i, "T68i", false, false, false},
     };
     client_.objects.pairings = {{"00-02-EE-51-C4-A1", "Nokia 6310i"}};
     client_.settings = {{"InquiryPause", SettingValue(std::int32_t{300})}, {"AutoSearch", SettingValue(true)}};
@@ -196,13 +196,12 @@ TEST_F(CtlToolTest, TheProgramsQuestionIsAnsweredByYesByThePersonOrElseNo) {
   }
 }
 
-TEST_F(CtlToolTest, UninstallReachesRemoteAndOwnServicesAndKnowsFreePorts) {
-  EXPECT_EQ(Run({"uninstall", "COM5", "--yes"}), 0);
-  EXPECT_EQ(Run({"uninstall", "com7", "--yes"}), 0);
-  EXPECT_EQ(client_.calls, (std::vector<std::string>{"UninstallPort COM5 confirm=1", "UninstallOwnService COM7 confirm=1"}));
+TEST_F(CtlToolTest, UninstallReachesInstalledPortsOnly) {
+  EXPECT_EQ(Run({"uninstall", "com10", "--yes"}), 0);
+  EXPECT_EQ(client_.calls, std::vector<std::string>{"UninstallPort COM10 confirm=1"});
   EXPECT_EQ(Run({"uninstall", "COM6"}), 4);
   EXPECT_EQ(err_.str(), "vornikctl: Auf COM6 ist kein Dienst installiert.\n");
-  EXPECT_EQ(client_.calls.size(), 2u);
+  EXPECT_EQ(client_.calls.size(), 1u);
 }
 
 TEST_F(CtlToolTest, TestTellsTheResultByItsExitCode) {
@@ -213,20 +212,27 @@ TEST_F(CtlToolTest, TestTellsTheResultByItsExitCode) {
   EXPECT_EQ(nlohmann::json::parse(out_.str()),
             nlohmann::json({{"port", "COM5"}, {"connected", false}, {"message", "Verbindung fehlgeschlagen."}}));
   EXPECT_EQ(Run({"test", "COM7"}), 4);
+  EXPECT_EQ(err_.str(), "vornikctl: Auf COM7 ist kein Dienst installiert.\n");
   EXPECT_EQ(client_.calls, (std::vector<std::string>{"TestPort COM5", "TestPort COM5"}));
 }
 
-TEST_F(CtlToolTest, PortsShowTheDevicePathOfEveryRemoteService) {
+TEST_F(CtlToolTest, PortsShowTheDevicePathOfEveryPort) {
   EXPECT_EQ(Run({"ports"}), 0);
   EXPECT_EQ(out_.str(),
-            "Port  Art             Dienst                  Gerät  Adresse            Geöffnet  Gerätepfad\n"
-            "COM5  Fremder Dienst  Serial Port             T68i   00-80-37-1F-22-5B  ja        /r/devices/COM5\n"
-            "COM7  Eigener Dienst  Serielle Schnittstelle  -      -                  -         -\n");
+            "Port   Dienst              Gerät  Adresse            Geöffnet  Gerätepfad\n"
+            "COM5   Serial Port         T68i   00-80-37-1F-22-5B  ja        /r/devices/COM5\n"
+            "COM10  Dial-up Networking  T68i   00-80-37-1F-22-5B  nein      /r/devices/COM10\n");
   EXPECT_EQ(Run({"ports", "--json"}), 0);
   const nlohmann::json json = nlohmann::json::parse(out_.str());
-  EXPECT_EQ(json[0]["device_path"], "/r/devices/COM5");
-  EXPECT_EQ(json[0]["authentication"], true);
-  EXPECT_EQ(json[1], nlohmann::json({{"port", "COM7"}, {"kind", "own"}, {"service", "Serielle Schnittstelle"}}));
+  EXPECT_EQ(json[0], nlohmann::json({{"port", "COM5"},
+                                     {"service", "Serial Port"},
+                                     {"device_name", "T68i"},
+                                     {"address", kT68i},
+                                     {"authentication", true},
+                                     {"encryption", false},
+                                     {"open", true},
+                                     {"device_path", "/r/devices/COM5"}}));
+  EXPECT_EQ(json[1]["device_path"], "/r/devices/COM10");
 }
 
 TEST_F(CtlToolTest, ConnectionsKeepTheWindowsColumnOrder) {

@@ -205,34 +205,27 @@ class Command {
                  [&] { return nlohmann::json({{"port", port}, {"device_path", path}}); });
   }
 
-  const PortRecord* FindPort(const ProgramObjects& objects) {
-    const auto found = std::find_if(objects.ports.begin(), objects.ports.end(),
-                                    [&](const PortRecord& p) { return p.name == command_.port; });
-    return found == objects.ports.end() ? nullptr : &*found;
+  // Whether a service is installed on the port named on the command line.
+  bool InstalledPort(CtlExit* exit) {
+    ProgramObjects objects;
+    if (!Read(&objects, exit)) return false;
+    const bool installed = std::any_of(objects.ports.begin(), objects.ports.end(),
+                                       [&](const PortRecord& p) { return p.name == *command_.port; });
+    if (!installed) *exit = Fail(CtlExit::kNotFound, "Auf " + *command_.port + " ist kein Dienst installiert.");
+    return installed;
   }
 
   CtlExit Uninstall() {
-    ProgramObjects objects;
     CtlExit exit = CtlExit::kOk;
-    if (!Read(&objects, &exit)) return exit;
-    const PortRecord* port = FindPort(objects);
-    if (port == nullptr) return Fail(CtlExit::kNotFound, "Auf " + *command_.port + " ist kein Dienst installiert.");
-    const bool own = port->own;
-    const CallStatus status = WithQuestion([&](bool confirm) {
-      return own ? client_.UninstallOwnService(*command_.port, confirm)
-                 : client_.UninstallPort(*command_.port, confirm);
-    });
+    if (!InstalledPort(&exit)) return exit;
+    const CallStatus status =
+        WithQuestion([&](bool confirm) { return client_.UninstallPort(*command_.port, confirm); });
     return status.ok() ? CtlExit::kOk : Fail(status);
   }
 
   CtlExit Test() {
-    ProgramObjects objects;
     CtlExit exit = CtlExit::kOk;
-    if (!Read(&objects, &exit)) return exit;
-    const PortRecord* port = FindPort(objects);
-    if (port == nullptr || port->own) {
-      return Fail(CtlExit::kNotFound, "Auf " + *command_.port + " ist kein fremder Dienst installiert.");
-    }
+    if (!InstalledPort(&exit)) return exit;
     TestResult result;
     if (const CallStatus status = client_.TestPort(*command_.port, &result); !status.ok()) return Fail(status);
     Print([&] { return result.message + "\n"; },

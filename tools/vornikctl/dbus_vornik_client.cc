@@ -23,7 +23,6 @@ constexpr const char* kSettings = "de.vornik.Vornik1.Settings";
 constexpr const char* kDevice = "de.vornik.Vornik1.Device";
 constexpr const char* kService = "de.vornik.Vornik1.Service";
 constexpr const char* kPort = "de.vornik.Vornik1.Port";
-constexpr const char* kOwnService = "de.vornik.Vornik1.OwnService";
 constexpr const char* kConnection = "de.vornik.Vornik1.Connection";
 constexpr const char* kPairing = "de.vornik.Vornik1.Pairing";
 constexpr const char* kObjectManager = "org.freedesktop.DBus.ObjectManager";
@@ -51,6 +50,9 @@ CallStatus FromError(const sdbus::Error& error) {
   }
   if (name == "org.freedesktop.DBus.Error.UnknownObject") {
     return CallStatus::ProgramError(kErrorNotFound, "Das Objekt gibt es nicht mehr.");
+  }
+  if (name == "org.freedesktop.DBus.Error.UnknownMethod") {
+    return CallStatus::BusError("Vornik bietet das auf dem Bus nicht an (" + error.getMessage() + ")");
   }
   return CallStatus::BusError(error.getMessage().empty() ? name : name + ": " + error.getMessage());
 }
@@ -129,14 +131,8 @@ CallStatus DbusVornikClient::Objects(ProgramObjects* objects) {
         services[device].emplace_back(ServiceNumber(path),
                                       ServiceRecord{path, text("Name"), text("Uuid"), text("Port")});
       } else if (interface == kPort) {
-        objects->ports.push_back({text("Name"), false, text("Service"), text("DevicePath"), text("Address"),
+        objects->ports.push_back({text("Name"), text("Service"), text("DevicePath"), text("Address"),
                                   text("DeviceName"), flag("Authentication"), flag("Encryption"), flag("Open")});
-      } else if (interface == kOwnService) {
-        PortRecord own;
-        own.name = text("Name");
-        own.own = true;
-        own.service = text("Service");
-        objects->ports.push_back(std::move(own));
       } else if (interface == kConnection) {
         objects->connections.push_back(
             {text("Port"), BusGet<std::map<std::string, std::string>>(properties, "Cells")});
@@ -337,17 +333,6 @@ CallStatus DbusVornikClient::UninstallPort(const std::string& port, bool confirm
   const std::map<std::string, sdbus::Variant> arguments = {{"Confirm", sdbus::Variant(confirm)}};
   return Call([&] {
     Proxy(PathOf("port", port))->callMethod("Uninstall").onInterface(kPort).withTimeout(kInstallTimeout).withArguments(arguments);
-  });
-}
-
-CallStatus DbusVornikClient::UninstallOwnService(const std::string& port, bool confirm) {
-  const std::map<std::string, sdbus::Variant> arguments = {{"Confirm", sdbus::Variant(confirm)}};
-  return Call([&] {
-    Proxy(PathOf("ownservice", port))
-        ->callMethod("Uninstall")
-        .onInterface(kOwnService)
-        .withTimeout(kInstallTimeout)
-        .withArguments(arguments);
   });
 }
 

@@ -59,11 +59,9 @@ struct DeviceRecord {
   std::vector<ServiceRecord> services;  // in the order of the last query
 };
 
-// An installed remote service (`own` false) or an own service (`own` true; it has no device,
-// security or device path on the bus).
+// An installed remote service.
 struct PortRecord {
   std::string name;  // "COM5"
-  bool own = false;
   std::string service;
   std::string device_path;
   std::string address;
@@ -161,7 +159,6 @@ class VornikClient {
   // program lists it only after the install's answer.
   virtual CallStatus PortDevicePath(const std::string& port, std::string* path) = 0;
   virtual CallStatus UninstallPort(const std::string& port, bool confirm) = 0;
-  virtual CallStatus UninstallOwnService(const std::string& port, bool confirm) = 0;
   virtual CallStatus TestPort(const std::string& port, TestResult* result) = 0;
 
   virtual CallStatus ReloadPairings() = 0;
