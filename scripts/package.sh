@@ -16,7 +16,7 @@ desktop-file-validate packaging/vornik.desktop packaging/vornik-autostart.deskto
 lintian --fail-on warning "$package"
 contents=$(dpkg-deb -c "$package")
 for file in usr/bin/kolvo-bluez usr/share/man/man1/kolvo-bluez.1.gz usr/lib/systemd/user/kolvo-bluez.service \
-  usr/lib/systemd/user/vornik.service; do
+  usr/lib/systemd/user/vornik.service usr/bin/vornikctl usr/share/man/man1/vornikctl.1.gz; do
   grep -q " ./$file\$" <<<"$contents" || { echo "the package lacks /$file" >&2; exit 1; }
 done
 

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# vornikctl against vornik --headless on kolvo-sim's built-in scenario, on a D-Bus session of its
-# own and without a display, as the user unit runs the program on a machine without a desktop:
+# vornikctl against vornik on kolvo-sim's built-in scenario, on a D-Bus session of its own and
+# without a display, started with the arguments of the user unit that runs the program on a
+# machine without a desktop, and ready as the unit counts it (its name is on the bus):
 # the search lists the scenario's devices with their names; the "Serial Port" of the T68i
 # installed on COM5 gives a device path whose pseudo-terminal echoes what is written to it; the
 # agent answers the PIN request of the Nokia 6310i from its input, and the driver then holds the
 # pairing; unpair deletes it. What the driver did is read from kolvo-sim's own state.
 #
-# Usage: vornikctl_e2e.sh VORNIK KOLVO_SIM VORNIKCTL
+# Usage: vornikctl_e2e.sh VORNIK KOLVO_SIM VORNIKCTL VORNIK_SERVICE_UNIT
 set -euo pipefail
 
 vornik=$1
 sim=$2
 ctl=$3
+unit=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 pids=()
 # shellcheck source=virtual_desktop.sh
@@ -63,10 +65,16 @@ expect_status 2 "install without a service"
 "$sim" --root "$root" --time-scale 10 >"$work/sim.log" 2>&1 &
 pids+=($!)
 wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
-"$vornik" --headless </dev/null >"$work/vornik.log" 2>&1 &
+# The unit's command line, with the program of this build in place of the installed one.
+read -r -a unit_arguments <<<"$(sed -n 's#^ExecStart=/usr/bin/vornik\( \|$\)##p' "$unit")"
+[ "${unit_arguments[*]}" = "--headless" ] || fail "the unit starts vornik with: ${unit_arguments[*]}"
+"$vornik" "${unit_arguments[@]}" </dev/null >"$work/vornik.log" 2>&1 &
 vornik_pid=$!
 pids+=("$vornik_pid")
-wait_for "'$ctl' devices >/dev/null 2>&1" 30 || fail "vornik --headless did not answer on the bus"
+bus_name=$(sed -n 's/^BusName=//p' "$unit")
+wait_for "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+  org.freedesktop.DBus.GetNameOwner string:'$bus_name' >/dev/null 2>&1" 30 ||
+  fail "vornik --headless did not take $bus_name on the bus"
 
 # The search lists every device in range with its name (the one without a name shows none).
 vornikctl search
