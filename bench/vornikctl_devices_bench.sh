@@ -4,7 +4,8 @@
 # many named devices with one service each. The simulator runs a hundred times as fast as real
 # time, so that the first search (inquiry, names, service queries) is over quickly; the
 # measurement starts once the program lists every device with its name. Prints the wall-clock
-# time of RUNS (default 50) calls: fastest, median, slowest. Goal: under 100 ms.
+# time of RUNS (default 50) calls (fastest, median, slowest), the CPU time per call of vornikctl
+# and of the program, and the machine's load meanwhile. Goal: under 100 ms.
 # Run by hand: bench/vornikctl_devices_bench.sh [DEVICES] [RUNS] [BUILD_DIR]
 set -euo pipefail
 
@@ -57,20 +58,35 @@ export DBUS_SESSION_BUS_ADDRESS
 pids+=($!)
 wait_for "[ -e '$root/devices/COM99' ]" || fail "kolvo-sim did not offer COM99"
 "$vornik" --headless </dev/null >"$work/vornik.log" 2>&1 &
-pids+=($!)
+vornik_pid=$!
+pids+=("$vornik_pid")
 wait_for "'$ctl' devices >/dev/null 2>&1" 30 || fail "vornik --headless did not answer on the bus"
 
 named() { "$ctl" devices 2>/dev/null | grep -c ' Telefon ' || true; }
 wait_for "[ \"\$(named)\" -eq $devices ]" 600 || fail "the program knows $(named) named devices, not $devices"
 
-times=()
-for ((run = 0; run < runs; run++)); do
-  start=$(date +%s%N)
-  "$ctl" devices >/dev/null
-  end=$(date +%s%N)
-  times+=($(((end - start) / 1000)))
-done
-printf '%s\n' "${times[@]}" | sort -n | awk -v n="$devices" -v runs="$runs" '
+# The wall-clock time of each call, and the CPU time of all calls: vornikctl's (the children of the
+# measuring shell) and the program's (its counters in /proc), which do not depend on how busy the
+# machine is.
+vornik_ticks() { awk '{print $14 + $15}' "/proc/$vornik_pid/stat"; }
+ticks_before=$(vornik_ticks)
+(
+  for ((run = 0; run < runs; run++)); do
+    start=$(date +%s%N)
+    "$ctl" devices >/dev/null
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000)) >>"$work/times"
+  done
+  times >"$work/cpu"
+)
+ticks_after=$(vornik_ticks)
+sort -n "$work/times" | awk -v n="$devices" -v runs="$runs" '
   { t[NR] = $1 }
   END { printf "vornikctl devices with %d devices known, %d runs: fastest %.1f ms, median %.1f ms, slowest %.1f ms\n",
         n, runs, t[1] / 1000, t[int((NR + 1) / 2)] / 1000, t[NR] / 1000 }'
+# The second line of `times`: user and system time of the children, as "0m1.234s 0m0.056s".
+tail -n 1 "$work/cpu" | awk -v runs="$runs" -v ticks=$((ticks_after - ticks_before)) -v hz="$(getconf CLK_TCK)" '
+  function seconds(text) { split(text, part, /[ms]/); return part[1] * 60 + part[2] }
+  { printf "CPU time per call: vornikctl %.1f ms, vornik %.1f ms\n",
+    (seconds($1) + seconds($2)) * 1000 / runs, ticks * 1000 / hz / runs }'
+echo "load average meanwhile: $(cut -d' ' -f1-3 /proc/loadavg)"
