@@ -30,7 +30,7 @@ std::vector<ServiceRecord> T68iServices() {
 class CtlToolTest : public ::testing::Test {
  protected:
   CtlToolTest() {
-    client_.objects.adapter = {"00-10-60-A3-7B-21", "Kolvo", "rev", "1.16.13", false};
+    client_.objects.adapter = {"Kolvo", false};
     client_.objects.devices = {
         {kT68iPath, kT68i, "T68i", 0x52020C, 0, false, T68iServices()},
         {"/de/vornik/Vornik1/device/dev_00_0B_24_90_D7_1A", "00-0B-24-90-D7-1A", "", 0x000100, 2, true, {}},

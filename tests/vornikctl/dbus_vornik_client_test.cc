@@ -28,7 +28,7 @@ class DbusVornikClientTest : public ::testing::Test {
 
 TEST_F(DbusVornikClientTest, ReadsTheObjectManagersListInTheProgramsOrder) {
   const std::string adapter = "de.vornik.Vornik1.Adapter";
-  bus_.Property(kRoot + "/adapter", adapter, "Address", std::string("00-10-60-A3-7B-21"));
+  bus_.Property(kRoot + "/adapter", adapter, "Name", std::string("Kolvo"));
   bus_.Property(kRoot + "/adapter", adapter, "Searching", true);
   const std::string interface = "de.vornik.Vornik1.Device";
   bus_.Property(kT68i, interface, "Address", std::string("00-80-37-1F-22-5B"));
@@ -58,7 +58,7 @@ TEST_F(DbusVornikClientTest, ReadsTheObjectManagersListInTheProgramsOrder) {
   ProgramObjects objects;
   ASSERT_TRUE(client->Objects(&objects).ok());
 
-  EXPECT_EQ(objects.adapter.address, "00-10-60-A3-7B-21");
+  EXPECT_EQ(objects.adapter.name, "Kolvo");
   EXPECT_TRUE(objects.adapter.searching);
   ASSERT_EQ(objects.devices.size(), 1u);
   const DeviceRecord& device = objects.devices[0];

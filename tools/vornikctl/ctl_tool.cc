@@ -55,7 +55,7 @@ class Command {
       case Verb::kVersion:
       case Verb::kAgent: break;
     }
-    return Fail(CtlExit::kUsage, "Dieser Befehl braucht keine Verbindung zum Programm.");
+    return Fail(CtlExit::kUsage, "Dieser Befehl ist kein einzelner Aufruf des Programms.");
   }
 
  private:

@@ -122,7 +122,7 @@ CallStatus DbusVornikClient::Objects(ProgramObjects* objects) {
       const auto text = [&](const char* name) { return BusGet<std::string>(properties, name); };
       const auto flag = [&](const char* name) { return BusGet<bool>(properties, name); };
       if (interface == kAdapter) {
-        objects->adapter = {text("Address"), text("Name"), text("Revision"), text("Firmware"), flag("Searching")};
+        objects->adapter = {text("Name"), flag("Searching")};
       } else if (interface == kDevice) {
         objects->devices.push_back({path, text("Address"), text("Name"), BusGet<std::uint32_t>(properties, "Class"),
                                     BusGet<std::uint32_t>(properties, "ConnectionState"), flag("Installed"), {}});

@@ -81,11 +81,9 @@ struct PairingRecord {
   std::string name;
 };
 
+// What vornikctl uses of the local adapter: its local name (a setting) and whether it searches.
 struct AdapterRecord {
-  std::string address;
   std::string name;
-  std::string revision;
-  std::string firmware;
   bool searching = false;
 };
 
