@@ -34,6 +34,8 @@ class FrontUi final : public UiServices {
   // own: a flow of a bus call must not start then, as the window's flow holds the same dialogs
   // and tables half-way.
   bool StandingBusy() const { return standing_depth_ > 0; }
+  // True while a bus call's flow decides (one that waits for the driver goes on after its call).
+  bool Deciding() const { return deciding_ != nullptr; }
 
   // While the scope lives, `deciding` answers; scopes nest, the innermost answers.
   class Scope {
