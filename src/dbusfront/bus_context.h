@@ -45,9 +45,11 @@ inline void Admit(BusContext& context, const sdbus::IObject& object) {
 
 // Runs the flow `body` of a call with `decisions` answering its boxes and dialogs. When the
 // flow did not reach its end (`body` returns false), a box it showed is the call's error, else
-// NotPossible. The objects look at the models again afterwards.
+// NotPossible. The objects look at the models again afterwards. While the window shows a box or a
+// dialog, or another call's flow still runs, no flow starts (NotPossible).
 template <typename Body>
 void RunFlow(BusContext& context, CallDecisions& decisions, Body body) {
+  if (context.ui.StandingBusy() || context.ui.Deciding()) Fail(NotPossible());
   bool done = false;
   {
     const FrontUi::Scope scope(context.ui, decisions);

@@ -155,15 +155,17 @@ TService& DeviceObjects::LiveService(const BD_ADDR& address, const TService* ser
 void DeviceObjects::QueryServices(const BD_ADDR& address) {
   TEnvironment& environment = *context_.models.environment;
   static_cast<void>(LiveDevice(address));
-  if (context_.models.search == nullptr || !environment.BSearch.Enabled()) Fail(NotPossible());
+  if (context_.models.search == nullptr || !environment.BSearch.Enabled() ||
+      context_.ui.StandingBusy()) {
+    Fail(NotPossible());
+  }
   // The query waits for the driver's answers in the loop: it runs after this call has been
   // answered, never inside the bus's own handling.
   context_.models.form->Loop().Post([this, alive = std::weak_ptr<bool>(alive_), address] {
     if (alive.expired()) return;
     TDeviceInfo* device = context_.models.environment->FindDevice(address);
+    // The call has been answered: what the query shows goes where the window's query shows it.
     if (device == nullptr || !context_.models.environment->BSearch.Enabled()) return;
-    CallDecisions decisions;
-    const FrontUi::Scope scope(context_.ui, decisions);
     context_.models.search->QueryServicesByUser(*device);
   });
 }

@@ -1,11 +1,14 @@
 #include "dbusfront/port_objects.h"
 
 #include "connections/connections_part.h"
+#include "platform/event_loop.h"
+#include "ui/ui_services.h"
 #include "dbusfront/bus_names.h"
 #include "osspecific/os_layer.h"
 #include "platform/codepage.h"
 #include "platform/root_dir.h"
 #include "ports/change_security_settings.h"
+#include "ports/test_con.h"
 #include "ports/port_seams.h"
 #include "ports/remote_services.h"
 #include "ports/remote_services_page.h"
@@ -21,6 +24,8 @@ PortObjects::PortObjects(BusContext& context) : context_(context) {
   watched_.push_back(form.SGPerformance.ObserveChanges(context_.sync_soon));
   Sync();
 }
+
+PortObjects::~PortObjects() { *alive_ = false; }
 
 void PortObjects::Sync() {
   std::map<std::string, std::unique_ptr<SnapshotObject>> kept;
@@ -72,6 +77,13 @@ std::unique_ptr<SnapshotObject> PortObjects::MakePort(const std::string& port) {
         target->Update("Authentication", (security & 1) != 0);
         target->Update("Encryption", (security & 2) != 0);
         target->Flush();
+      });
+  bus_object.registerMethod("Test")
+      .onInterface(object->Interface())
+      .withOutputParamNames("connected", "message")
+      .implementedAs([this, port, target](sdbus::Result<bool, std::string>&& result) {
+        Admit(context_, target->Object());
+        Test(port, std::move(result));
       });
   const std::uint32_t security = StoredSecurity(port);
   object->Declare("Name", port);
@@ -130,6 +142,80 @@ void PortObjects::SetSecurity(const std::string& port, bool authentication, bool
     page.ShowProperties();
     return changed;
   });
+}
+
+void PortObjects::Test(const std::string& port, sdbus::Result<bool, std::string> result) {
+  auto record = std::make_unique<TvCOMInfo>();
+  OsSpecific* os = context_.models.form->GetOsSpecific();
+  if (context_.models.remote_services->Table().FindRowOfPort(port) < 1 || os == nullptr ||
+      !os->GetInstallInfo(port, record.get())) {
+    Fail(NotFound());
+  }
+  if (context_.ui.StandingBusy() || context_.ui.Deciding()) Fail(NotPossible());
+  context_.models.form->Loop().Post([this, alive = std::weak_ptr<bool>(alive_),
+                                     record = std::move(record), result = std::move(result)] {
+    if (alive.expired()) return;
+    if (context_.ui.StandingBusy() || context_.ui.Deciding()) {
+      const BusError busy = NotPossible();
+      result.returnError(sdbus::Error(busy.name, busy.message));
+    } else {
+      RunTest(*record, result);
+    }
+    context_.sync_soon();
+  });
+}
+
+void PortObjects::RunTest(const TvCOMInfo& record,
+                          const sdbus::Result<bool, std::string>& result) {
+  TFTestCon& dialog = context_.models.remote_services->TestCon();
+  EventLoop& loop = context_.models.form->Loop();
+  std::optional<MessageBoxSpec> shown;
+  bool connected = false;
+  // The test's answer is the box it shows, success or the driver's reason; a success is the one
+  // after which the dialog means to close by its timer.
+  class TestDecisions final : public UiServices {
+   public:
+    TestDecisions(TFTestCon& dialog, EventLoop& loop, std::optional<MessageBoxSpec>& shown,
+                  bool& connected)
+        : dialog_(dialog), loop_(loop), shown_(shown), connected_(connected) {}
+    MsgResult MessageBox(const MessageBoxSpec& box) override {
+      if (!shown_) shown_ = box;
+      return MsgResult::kOk;
+    }
+    int RunModal(Form& form) override {
+      if (&form != &dialog_) return static_cast<int>(MsgResult::kCancel);
+      dialog_.Show();
+      dialog_.BTest.Click();
+      const Milliseconds give_up = loop_.Now() + kTestBound;
+      while (!shown_ && loop_.Now() < give_up && !loop_.IsQuitting()) {
+        loop_.ProcessMessagesWaiting(give_up);
+      }
+      connected_ = shown_.has_value() && dialog_.GPTimer.Enabled();
+      dialog_.GPTimer.SetEnabled(false);
+      // A test without success leaves its channel to be closed, as the dialog's cancel does.
+      if (!connected_) dialog_.BCancel.Click();
+      dialog_.Hide();
+      return static_cast<int>(MsgResult::kCancel);
+    }
+    void Beep() override {}
+    bool OpenUrl(const std::string& /*url*/) override { return false; }
+
+   private:
+    TFTestCon& dialog_;
+    EventLoop& loop_;
+    std::optional<MessageBoxSpec>& shown_;
+    bool& connected_;
+  } decisions(dialog, loop, shown, connected);
+  {
+    const FrontUi::Scope scope(context_.ui, decisions);
+    dialog.RunConnectionTest(record);
+  }
+  if (!shown) {
+    const BusError silent = NotPossible();
+    result.returnError(sdbus::Error(silent.name, silent.message));
+    return;
+  }
+  result.returnResults(connected, Cp1252ToUtf8(shown->text));
 }
 
 }  // namespace vornik

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ui/fake_ui_services.h"
 #include "ui/form.h"
 
@@ -29,6 +31,24 @@ TEST(FrontUiTest, TheInnermostDecidingFrontEndAnswersAndTheStandingOneAfterwards
   EXPECT_EQ(inner.boxes.size(), 1u);
   EXPECT_EQ(inner.beeps, 1);
   EXPECT_EQ(window.boxes.size(), 1u);
+}
+
+TEST(FrontUiTest, IsBusyWhileTheStandingFrontEndShowsABoxOrADialog) {
+  FakeUiServices window;
+  FrontUi ui(window);
+  std::vector<bool> busy_inside;
+  window.on_box = [&](const MessageBoxSpec&) { busy_inside.push_back(ui.StandingBusy()); };
+  EXPECT_FALSE(ui.StandingBusy());
+  ui.MessageBox({"Text", "Titel", MsgButtons::kOk, MsgIcon::kInformation, 1});
+  EXPECT_FALSE(ui.StandingBusy());
+  FakeUiServices deciding;
+  deciding.on_box = [&](const MessageBoxSpec&) { busy_inside.push_back(ui.StandingBusy()); };
+  {
+    const FrontUi::Scope scope(ui, deciding);
+    ui.MessageBox({"Text", "Titel", MsgButtons::kOk, MsgIcon::kInformation, 1});
+  }
+  EXPECT_EQ(busy_inside, (std::vector<bool>{true, false}))
+      << "only the standing front end's boxes wait in a loop of their own";
 }
 
 }  // namespace

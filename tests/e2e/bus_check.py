@@ -4,7 +4,8 @@ checks what the program and the driver make of it.
 
     bus_check.py KOLVO_SIM ROOT DOC
 
-The steps of a session on the built-in scenario: the device list, an install and its port's echo,
+The steps of a session on the built-in scenario: the device list, an install, its connection test
+and its port's echo,
 the active connection, questions as named errors, the PIN and authorization agent, the pairings;
 then, while an object of every kind exists, every interface of the program's objects is compared
 with the member blocks of the document DOC; then the settings, the deletion of the pairing and
@@ -207,6 +208,7 @@ class Session:
     def run(self):
         self.device_list()
         port = self.install()
+        self.test(port)
         handle = self.echo(port)
         self.connection(port)
         self.agent()
@@ -256,6 +258,11 @@ class Session:
         if self.bus.get(dial_up, PREFIX + "Service", "Port") != "":
             raise Failed("a refused install left the service installed")
         return f"{ROOT}/port/COM5"
+
+    def test(self, port):
+        connected, message = self.bus.call(port, PREFIX + "Port", "Test", reply="(bs)")
+        if not connected or message != "Es wurde erfolgreich eine Verbindung aufgebaut.":
+            raise Failed(f"the connection test answered {connected} {message!r}")
 
     def echo(self, port):
         properties = wait("the port object", lambda: self.bus.objects().get(port))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of vornik without a display: `vornik --headless` on kolvo-sim's built-in
 # scenario, on a private D-Bus session and without any X display, driven through its interface
-# on the session bus only (bus_check.py): the device list, an install whose port echoes, the
+# on the session bus only (bus_check.py): the device list, an install whose connection test
+# succeeds and whose port echoes, the
 # active connection, the named errors of the flows' questions, the PIN and authorization agent,
 # the pairings, the settings, the uninstall, and the interface compared with docs/dbus.md. At the
 # end SIGTERM ends the program cleanly, as systemd stops the user service.

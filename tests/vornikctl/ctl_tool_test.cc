@@ -206,7 +206,7 @@ TEST_F(CtlToolTest, UninstallReachesInstalledPortsOnly) {
 
 TEST_F(CtlToolTest, TestTellsTheResultByItsExitCode) {
   EXPECT_EQ(Run({"test", "COM5"}), 0);
-  EXPECT_EQ(out_.str(), "Verbindung erfolgreich aufgebaut.\n");
+  EXPECT_EQ(out_.str(), "Es wurde erfolgreich eine Verbindung aufgebaut.\n");
   client_.test_result = {false, "Verbindung fehlgeschlagen."};
   EXPECT_EQ(Run({"test", "COM5", "--json"}), 5);
   EXPECT_EQ(nlohmann::json::parse(out_.str()),

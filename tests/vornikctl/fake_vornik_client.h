@@ -21,7 +21,7 @@ class FakeVornikClient final : public VornikClient {
   // What QueryServices, Install and DeletePairing change in `objects` when they succeed.
   std::map<std::string, std::vector<ServiceRecord>> services_after_query;  // by device path
   std::string installed_port = "COM5";
-  TestResult test_result{true, "Verbindung erfolgreich aufgebaut."};
+  TestResult test_result{true, "Es wurde erfolgreich eine Verbindung aufgebaut."};
   std::vector<std::string> calls;
   AgentObserver* observer = nullptr;
 
