@@ -3,7 +3,8 @@
 # without a display, started with the arguments of the user unit that runs the program on a
 # machine without a desktop, and ready as the unit counts it (its name is on the bus):
 # the search lists the scenario's devices with their names; the "Serial Port" of the T68i
-# installed on COM5 gives a device path whose pseudo-terminal echoes what is written to it; the
+# installed on COM5 gives a device path whose pseudo-terminal echoes what is written to it, and
+# the connection tests of that port and of the iPAQ's tell their results by the exit code; the
 # agent answers the PIN request of the Nokia 6310i from its input, and the driver then holds the
 # pairing; unpair deletes it. What the driver did is read from kolvo-sim's own state.
 #
@@ -114,6 +115,18 @@ while len(got) < len(sent):
 assert got == sent, got
 PY
 sim_has "COM5" || fail "kolvo-sim does not offer COM5"
+
+# The connection test tells its result by the exit code: the T68i answers, the iPAQ refuses.
+vornikctl test COM5
+expect_status 0 "test of the T68i's port"
+[ "$(cat "$work/ctl.out")" = "Es wurde erfolgreich eine Verbindung aufgebaut." ] ||
+  fail "the test of COM5 told: $(cat "$work/ctl.out")"
+vornikctl install 00-02-C7-18-4B-F1 "Serial Port" --port COM6
+expect_status 0 "install of the iPAQ's serial port"
+vornikctl --json test COM6
+expect_status 5 "test of the iPAQ's port"
+python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); assert r["port"] == "COM6" and not r["connected"] and r["message"], r' \
+  "$work/ctl.out" || fail "the failed test told: $(cat "$work/ctl.out")"
 
 # The agent answers the Nokia's PIN request with the line it reads.
 mkfifo "$work/pin"
