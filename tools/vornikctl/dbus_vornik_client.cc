@@ -108,39 +108,35 @@ std::unique_ptr<sdbus::IProxy> DbusVornikClient::Proxy(const std::string& path) 
 }
 
 CallStatus DbusVornikClient::Objects(ProgramObjects* objects) {
-  BusObjects managed;
+  std::map<std::string, std::vector<std::pair<std::size_t, ServiceRecord>>> services;  // by device path
+  ProgramObjects read;
+  const auto take = [&](const std::string& path, const std::string& interface, const BusProperties& properties) {
+    const auto text = [&](const char* name) { return BusGet<std::string>(properties, name); };
+    const auto flag = [&](const char* name) { return BusGet<bool>(properties, name); };
+    if (interface == kAdapter) {
+      read.adapter = {text("Name"), flag("Searching")};
+    } else if (interface == kDevice) {
+      read.devices.push_back({path, text("Address"), text("Name"), BusGet<std::uint32_t>(properties, "Class"),
+                              BusGet<std::uint32_t>(properties, "ConnectionState"), flag("Installed"), {}});
+    } else if (interface == kService) {
+      const std::string device = BusGet<std::string>(properties, "Device", path.substr(0, path.rfind('/')));
+      services[device].emplace_back(ServiceNumber(path), ServiceRecord{path, text("Name"), text("Uuid"), text("Port")});
+    } else if (interface == kPort) {
+      read.ports.push_back({text("Name"), text("Service"), text("DevicePath"), text("Address"), text("DeviceName"),
+                            flag("Authentication"), flag("Encryption"), flag("Open")});
+    } else if (interface == kConnection) {
+      read.connections.push_back({text("Port"), BusGet<std::map<std::string, std::string>>(properties, "Cells")});
+    } else if (interface == kPairing) {
+      read.pairings.push_back({text("Address"), text("Name")});
+    }
+  };
   const CallStatus status = Call([&] {
     const std::unique_ptr<sdbus::IProxy> root = Proxy(kRoot);
     sdbus::MethodReply reply = root->callMethod(root->createMethodCall(kObjectManager, "GetManagedObjects"));
-    managed = ReadManagedObjects(reply);
+    ReadManagedObjects(reply, take);
   });
   if (!status.ok()) return status;
-  *objects = ProgramObjects{};
-  std::map<std::string, std::vector<std::pair<std::size_t, ServiceRecord>>> services;  // by device path
-  for (const auto& [path, interfaces] : managed) {
-    for (const auto& [interface, properties] : interfaces) {
-      const auto text = [&](const char* name) { return BusGet<std::string>(properties, name); };
-      const auto flag = [&](const char* name) { return BusGet<bool>(properties, name); };
-      if (interface == kAdapter) {
-        objects->adapter = {text("Name"), flag("Searching")};
-      } else if (interface == kDevice) {
-        objects->devices.push_back({path, text("Address"), text("Name"), BusGet<std::uint32_t>(properties, "Class"),
-                                    BusGet<std::uint32_t>(properties, "ConnectionState"), flag("Installed"), {}});
-      } else if (interface == kService) {
-        const std::string device = BusGet<std::string>(properties, "Device", path.substr(0, path.rfind('/')));
-        services[device].emplace_back(ServiceNumber(path),
-                                      ServiceRecord{path, text("Name"), text("Uuid"), text("Port")});
-      } else if (interface == kPort) {
-        objects->ports.push_back({text("Name"), text("Service"), text("DevicePath"), text("Address"),
-                                  text("DeviceName"), flag("Authentication"), flag("Encryption"), flag("Open")});
-      } else if (interface == kConnection) {
-        objects->connections.push_back(
-            {text("Port"), BusGet<std::map<std::string, std::string>>(properties, "Cells")});
-      } else if (interface == kPairing) {
-        objects->pairings.push_back({text("Address"), text("Name")});
-      }
-    }
-  }
+  *objects = std::move(read);
   for (DeviceRecord& device : objects->devices) {
     auto& listed = services[device.path];
     std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -48,24 +48,23 @@ void ReadDictionary(sdbus::Message& message, const std::string& entry, Read read
 
 }  // namespace
 
-BusObjects ReadManagedObjects(sdbus::Message& reply) {
-  BusObjects objects;
+void ReadManagedObjects(sdbus::Message& reply, const BusInterfaceVisitor& visit) {
+  sdbus::ObjectPath path;
+  std::string interface;
+  BusProperties properties;
   ReadDictionary(reply, "oa{sa{sv}}", [&] {
-    sdbus::ObjectPath path;
     reply >> path;
-    auto& interfaces = objects[path];
     ReadDictionary(reply, "sa{sv}", [&] {
-      std::string interface;
       reply >> interface;
-      BusProperties& properties = interfaces[interface];
+      properties.clear();
       ReadDictionary(reply, "sv", [&] {
         std::string name;
         reply >> name;
-        properties[name] = ReadVariant(reply);
+        properties.emplace_back(std::move(name), ReadVariant(reply));
       });
+      visit(path, interface, properties);
     });
   });
-  return objects;
 }
 
 }  // namespace vornik::ctl
