@@ -40,10 +40,9 @@ void PortObjects::Sync() {
     if (!fresh) exported_.erase(found);
     const TvCOMInfo& record = entry.service;
     object->Update("Address", AddressText(record.BD_ADDR));
-    object->Update("DeviceName",
-                   Cp1252ToUtf8(context_.models.form->Parts()->DeviceName(record.BD_ADDR).empty()
-                                    ? record.DeviceDesc
-                                    : context_.models.form->Parts()->DeviceName(record.BD_ADDR)));
+    // The name the device list has learned since the install, as the page shows it.
+    const std::string learned = context_.models.form->Parts()->DeviceName(record.BD_ADDR);
+    object->Update("DeviceName", Cp1252ToUtf8(learned.empty() ? record.DeviceDesc : learned));
     object->Update("Service", Cp1252ToUtf8(record.ServiceName));
     object->Update("Open", open_ports != nullptr && open_ports->IsPortOpen(entry.port_name));
     if (fresh) {
