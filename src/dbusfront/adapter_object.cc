@@ -22,6 +22,15 @@ AdapterObject::AdapterObject(BusContext& context)
         Admit(context_, object_.Object());
         SetName(name);
       });
+  object.registerMethod("InstallOwnService")
+      .onInterface(interface)
+      .withInputParamNames("options")
+      .withOutputParamNames("port")
+      .implementedAs([this](const std::map<std::string, sdbus::Variant>& options) {
+        Admit(context_, object_.Object());
+        if (!context_.install_own_service) Fail(NotPossible());
+        return context_.install_own_service(options);
+      });
   for (const char* name : {"Address", "Name", "Revision", "Firmware"}) {
     object_.Declare(name, std::string());
   }

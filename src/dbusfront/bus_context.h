@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sdbus-c++/sdbus-c++.h>
 #include <string>
 #include <utility>
@@ -24,6 +25,9 @@ struct BusContext {
   std::filesystem::path root;
   // The objects look at the models again soon (after a call changed them).
   std::function<void()> sync_soon;
+  // Installs an own service with the call's options and returns its port; none: the program has
+  // no own services.
+  std::function<std::string(const std::map<std::string, sdbus::Variant>&)> install_own_service;
 
   // The interface's full name: Interface("Device") is "de.vornik.Vornik1.Device".
   static std::string Interface(std::string_view name) {

@@ -13,6 +13,7 @@
 #include "dbusfront/connection_objects.h"
 #include "dbusfront/device_objects.h"
 #include "dbusfront/manager_object.h"
+#include "dbusfront/own_service_objects.h"
 #include "dbusfront/pairing_objects.h"
 #include "dbusfront/port_objects.h"
 #include "dbusfront/settings_object.h"
@@ -47,7 +48,7 @@ BusFront::BusFront(std::unique_ptr<sdbus::IConnection> connection, const Setup& 
         }
       });
   context_ = std::make_unique<BusContext>(BusContext{
-      *connection_, setup.models, setup.ui, *callers_, setup.root, [this] { SyncSoon(); }});
+      *connection_, setup.models, setup.ui, *callers_, setup.root, [this] { SyncSoon(); }, {}});
   manager_ = std::make_unique<ManagerObject>(
       *context_, ManagerObject::Facts{setup.version, setup.headless, [this] {
                                         if (pairings_ != nullptr) pairings_->Reload();
@@ -67,7 +68,13 @@ BusFront::BusFront(std::unique_ptr<sdbus::IConnection> connection, const Setup& 
     pairings_ = std::make_unique<PairingObjects>(*context_);
   }
   if (models.environment != nullptr) devices_ = std::make_unique<DeviceObjects>(*context_);
-  if (models.remote_services != nullptr) ports_ = std::make_unique<PortObjects>(*context_);
+  if (models.remote_services != nullptr) {
+    ports_ = std::make_unique<PortObjects>(*context_);
+    own_services_ = std::make_unique<OwnServiceObjects>(*context_);
+    context_->install_own_service = [this](const std::map<std::string, sdbus::Variant>& options) {
+      return own_services_->Install(options);
+    };
+  }
   connections_ = std::make_unique<ConnectionObjects>(*context_);
   dispatch_ = std::make_unique<BusDispatch>(*connection_, loop_, setup.watches);
 }
@@ -77,6 +84,7 @@ BusFront::~BusFront() {
   // The objects go before the dispatch and the connection they are registered on.
   connections_.reset();
   pairings_.reset();
+  own_services_.reset();
   ports_.reset();
   devices_.reset();
   settings_.reset();
@@ -103,6 +111,7 @@ void BusFront::Sync() {
     if (settings_ != nullptr) settings_->Sync();
     if (devices_ != nullptr) devices_->Sync();
     if (ports_ != nullptr) ports_->Sync();
+    if (own_services_ != nullptr) own_services_->Sync();
     if (pairings_ != nullptr) pairings_->Sync();
     if (connections_ != nullptr) connections_->Sync();
   } catch (const sdbus::Error& error) {

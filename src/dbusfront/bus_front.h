@@ -22,6 +22,7 @@ class CallerCheck;
 class ConnectionObjects;
 class DeviceObjects;
 class ManagerObject;
+class OwnServiceObjects;
 class PairingObjects;
 class PortObjects;
 class SettingsObject;
@@ -65,6 +66,7 @@ class BusFront {
   std::unique_ptr<SettingsObject> settings_;
   std::unique_ptr<DeviceObjects> devices_;
   std::unique_ptr<PortObjects> ports_;
+  std::unique_ptr<OwnServiceObjects> own_services_;
   std::unique_ptr<PairingObjects> pairings_;
   std::unique_ptr<ConnectionObjects> connections_;
   std::unique_ptr<BusDispatch> dispatch_;

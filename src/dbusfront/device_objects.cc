@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dbusfront/bus_names.h"
+#include "dbusfront/own_service_objects.h"
 #include "discovery/environment.h"
 #include "discovery/remote_ports.h"
 #include "discovery/search_cycle.h"
@@ -14,20 +15,6 @@
 #include "shell/form1.h"
 
 namespace vornik {
-namespace {
-
-// An option of a call, when the caller gave it with the right type; else none.
-template <typename T>
-std::optional<T> OptionOf(const std::map<std::string, sdbus::Variant>& options,
-                          const std::string& name) {
-  const auto found = options.find(name);
-  if (found == options.end()) return std::nullopt;
-  if (!found->second.containsValueOfType<T>()) Fail(InvalidArgs(name));
-  return found->second.get<T>();
-}
-
-}  // namespace
-
 DeviceObjects::DeviceObjects(BusContext& context) : context_(context) {
   TEnvironment& environment = *context_.models.environment;
   watched_.push_back(environment.TVDevices.ObserveStructure(context_.sync_soon));
@@ -172,11 +159,13 @@ void DeviceObjects::QueryServices(const BD_ADDR& address) {
 
 std::string DeviceObjects::Install(const BD_ADDR& address, const TService* service,
                                    const std::map<std::string, sdbus::Variant>& options) {
-  const std::optional<std::string> wanted = OptionOf<std::string>(options, "Port");
-  const bool authentication = OptionOf<bool>(options, "Authentication").value_or(false);
-  const bool encryption = OptionOf<bool>(options, "Encryption").value_or(false);
-  const bool confirm = OptionOf<bool>(options, "Confirm").value_or(false);
+  const std::optional<std::string> wanted = CallOption<std::string>(options, "Port");
+  const bool authentication = CallOption<bool>(options, "Authentication").value_or(false);
+  const bool encryption = CallOption<bool>(options, "Encryption").value_or(false);
+  const bool confirm = CallOption<bool>(options, "Confirm").value_or(false);
   if (wanted && !IsPortSegment(*wanted)) Fail(InvalidArgs("Port"));
+  // The dialog offers encryption only with authentication.
+  if (encryption && !authentication) Fail(InvalidArgs("Encryption"));
   RemotePorts* ports = context_.models.tree_ports;
   RemoteServicesPage* page = context_.models.remote_services;
   if (ports == nullptr || page == nullptr) Fail(NotPossible());
@@ -187,6 +176,13 @@ std::string DeviceObjects::Install(const BD_ADDR& address, const TService* servi
   TFAskRemoteService& dialog = page->AskRemoteService();
   CallDecisions decisions(confirm, [&](Form& form) {
     if (&form != &dialog) return static_cast<int>(MsgResult::kCancel);
+    // Shown and hidden within the call, so that it sets its boxes as on every show.
+    dialog.Show();
+    struct HideAfter {
+      Form& form;
+      ~HideAfter() { form.Hide(); }
+    } hide_after{dialog};
+    if (!dialog.BOK.Enabled()) return static_cast<int>(MsgResult::kCancel);
     if (wanted) {
       const std::vector<std::string>& items = dialog.CBCOM.Items();
       const auto item = std::ranges::find_if(items, [&](const std::string& text) {

@@ -4,6 +4,7 @@
 #include "platform/event_loop.h"
 #include "ui/ui_services.h"
 #include "dbusfront/bus_names.h"
+#include "dbusfront/own_service_objects.h"
 #include "osspecific/os_layer.h"
 #include "platform/codepage.h"
 #include "platform/root_dir.h"
@@ -39,10 +40,9 @@ void PortObjects::Sync() {
     if (!fresh) exported_.erase(found);
     const TvCOMInfo& record = entry.service;
     object->Update("Address", AddressText(record.BD_ADDR));
-    object->Update("DeviceName",
-                   Cp1252ToUtf8(context_.models.form->Parts()->DeviceName(record.BD_ADDR).empty()
-                                    ? record.DeviceDesc
-                                    : context_.models.form->Parts()->DeviceName(record.BD_ADDR)));
+    // The name the device list has learned since the install, as the page shows it.
+    const std::string learned = context_.models.form->Parts()->DeviceName(record.BD_ADDR);
+    object->Update("DeviceName", Cp1252ToUtf8(learned.empty() ? record.DeviceDesc : learned));
     object->Update("Service", Cp1252ToUtf8(record.ServiceName));
     object->Update("Open", open_ports != nullptr && open_ports->IsPortOpen(entry.port_name));
     if (fresh) {
@@ -111,11 +111,7 @@ void PortObjects::SelectRow(const std::string& port) {
 
 void PortObjects::Uninstall(const std::string& port,
                             const std::map<std::string, sdbus::Variant>& options) {
-  bool confirm = false;
-  if (const auto found = options.find("Confirm"); found != options.end()) {
-    if (!found->second.containsValueOfType<bool>()) Fail(InvalidArgs("Confirm"));
-    confirm = found->second.get<bool>();
-  }
+  const bool confirm = CallOption<bool>(options, "Confirm").value_or(false);
   SelectRow(port);
   RemoteServicesPage& page = *context_.models.remote_services;
   CallDecisions decisions(confirm);
@@ -126,6 +122,8 @@ void PortObjects::Uninstall(const std::string& port,
 }
 
 void PortObjects::SetSecurity(const std::string& port, bool authentication, bool encryption) {
+  // The dialog offers encryption only with authentication.
+  if (encryption && !authentication) Fail(InvalidArgs("encryption"));
   SelectRow(port);
   RemoteServicesPage& page = *context_.models.remote_services;
   TFChangeSecuritySettings& dialog = page.ChangeSecuritySettings();

@@ -6,10 +6,11 @@ checks what the program and the driver make of it.
 
 The steps of a session on the built-in scenario: the device list, an install, its connection test
 and its port's echo,
-the active connection, questions as named errors, the PIN and authorization agent, the pairings;
+the active connection, questions as named errors, the PIN and authorization agent, the pairings,
+an own service;
 then, while an object of every kind exists, every interface of the program's objects is compared
 with the member blocks of the document DOC; then the settings, the deletion of the pairing and
-the uninstall.
+the uninstalls.
 
 Every wait is a condition with a deadline (20 s of a release build, times VORNIK_TEST_SLOWDOWN).
 A failure names what it waited for or what differed and ends with exit code 1.
@@ -213,11 +214,13 @@ class Session:
         self.connection(port)
         self.agent()
         self.pairing()
+        own = self.own_service()
         check_interface(self.doc)
         self.settings()
         self.unpair()
         os.close(handle)
         self.uninstall(port)
+        self.uninstall_own(own)
 
     def device_list(self):
         devices = wait("the scenario's devices with their names", lambda: {
@@ -325,6 +328,28 @@ class Session:
         other.connection.close_sync(None)
         wait("the end of the agent that left",
              lambda: not self.bus.get(ROOT, manager, "AgentRegistered"))
+
+    def own_service(self):
+        options = {"Port": GLib.Variant("s", "COM7"), "Type": GLib.Variant("s", "Serial Port"),
+                   "Description": GLib.Variant("s", "Messgerät")}
+        port = self.bus.call(f"{ROOT}/adapter", PREFIX + "Adapter", "InstallOwnService",
+                             "a{sv}", (options,), "(s)")[0]
+        if port != "COM7":
+            raise Failed(f"the own service went to {port!r}")
+        own = f"{ROOT}/ownservice/COM7"
+        properties = wait("the own service object", lambda: self.bus.objects().get(own))
+        path = properties[PREFIX + "OwnService"]["DevicePath"]
+        wait(f"the device {path}", lambda: os.path.exists(path))
+        wrong = self.bus.error_of(f"{ROOT}/adapter", PREFIX + "Adapter", "InstallOwnService",
+                                  "a{sv}", ({"Type": GLib.Variant("s", "Fax")},))
+        if wrong[0] != PREFIX + "Error.InvalidArgs":
+            raise Failed(f"an unknown service type ended with {wrong}")
+        return own
+
+    def uninstall_own(self, own):
+        self.bus.call(own, PREFIX + "OwnService", "Uninstall", "a{sv}",
+                      ({"Confirm": GLib.Variant("b", True)},))
+        wait("the own service to go", lambda: own not in self.bus.objects())
 
     def settings(self):
         settings, interface = f"{ROOT}/settings", PREFIX + "Settings"
