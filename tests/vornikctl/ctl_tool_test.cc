@@ -38,6 +38,7 @@ class CtlToolTest : public ::testing::Test {
     client_.objects.ports = {
         {"COM5", "Serial Port", "/r/devices/COM5", kT68i, "T68i", true, false, true},
         {"COM10", "Dial-up Networking", "/r/devices/COM10", kT68i, "T68i", false, false, false},
+        {"COM7", "Serielle Schnittstelle", "/r/devices/COM7", "", "", false, false, false, true},
     };
     client_.objects.pairings = {{"00-02-EE-51-C4-A1", "Nokia 6310i"}};
     client_.settings = {{"InquiryPause", SettingValue(std::int32_t{300})}, {"AutoSearch", SettingValue(true)}};
@@ -196,12 +197,14 @@ TEST_F(CtlToolTest, TheProgramsQuestionIsAnsweredByYesByThePersonOrElseNo) {
   }
 }
 
-TEST_F(CtlToolTest, UninstallReachesInstalledPortsOnly) {
+TEST_F(CtlToolTest, UninstallReachesRemoteAndOwnServicesAndKnowsFreePorts) {
   EXPECT_EQ(Run({"uninstall", "com10", "--yes"}), 0);
-  EXPECT_EQ(client_.calls, std::vector<std::string>{"UninstallPort COM10 confirm=1"});
+  EXPECT_EQ(Run({"uninstall", "COM7", "--yes"}), 0);
+  EXPECT_EQ(client_.calls,
+            (std::vector<std::string>{"UninstallPort COM10 confirm=1", "UninstallOwnService COM7 confirm=1"}));
   EXPECT_EQ(Run({"uninstall", "COM6"}), 4);
   EXPECT_EQ(err_.str(), "vornikctl: Auf COM6 ist kein Dienst installiert.\n");
-  EXPECT_EQ(client_.calls.size(), 1u);
+  EXPECT_EQ(client_.calls.size(), 2u);
 }
 
 TEST_F(CtlToolTest, TestTellsTheResultByItsExitCode) {
@@ -212,19 +215,21 @@ TEST_F(CtlToolTest, TestTellsTheResultByItsExitCode) {
   EXPECT_EQ(nlohmann::json::parse(out_.str()),
             nlohmann::json({{"port", "COM5"}, {"connected", false}, {"message", "Verbindung fehlgeschlagen."}}));
   EXPECT_EQ(Run({"test", "COM7"}), 4);
-  EXPECT_EQ(err_.str(), "vornikctl: Auf COM7 ist kein Dienst installiert.\n");
+  EXPECT_EQ(err_.str(), "vornikctl: Auf COM7 ist kein fremder Dienst installiert.\n");
   EXPECT_EQ(client_.calls, (std::vector<std::string>{"TestPort COM5", "TestPort COM5"}));
 }
 
 TEST_F(CtlToolTest, PortsShowTheDevicePathOfEveryPort) {
   EXPECT_EQ(Run({"ports"}), 0);
   EXPECT_EQ(out_.str(),
-            "Port   Dienst              Gerät  Adresse            Geöffnet  Gerätepfad\n"
-            "COM5   Serial Port         T68i   00-80-37-1F-22-5B  ja        /r/devices/COM5\n"
-            "COM10  Dial-up Networking  T68i   00-80-37-1F-22-5B  nein      /r/devices/COM10\n");
+            "Port   Art             Dienst                  Gerät  Adresse            Geöffnet  Gerätepfad\n"
+            "COM5   Fremder Dienst  Serial Port             T68i   00-80-37-1F-22-5B  ja        /r/devices/COM5\n"
+            "COM10  Fremder Dienst  Dial-up Networking      T68i   00-80-37-1F-22-5B  nein      /r/devices/COM10\n"
+            "COM7   Eigener Dienst  Serielle Schnittstelle  -      -                  -         /r/devices/COM7\n");
   EXPECT_EQ(Run({"ports", "--json"}), 0);
   const nlohmann::json json = nlohmann::json::parse(out_.str());
   EXPECT_EQ(json[0], nlohmann::json({{"port", "COM5"},
+                                     {"kind", "remote"},
                                      {"service", "Serial Port"},
                                      {"device_name", "T68i"},
                                      {"address", kT68i},
@@ -233,6 +238,10 @@ TEST_F(CtlToolTest, PortsShowTheDevicePathOfEveryPort) {
                                      {"open", true},
                                      {"device_path", "/r/devices/COM5"}}));
   EXPECT_EQ(json[1]["device_path"], "/r/devices/COM10");
+  EXPECT_EQ(json[2], nlohmann::json({{"port", "COM7"},
+                                     {"kind", "own"},
+                                     {"service", "Serielle Schnittstelle"},
+                                     {"device_path", "/r/devices/COM7"}}));
 }
 
 TEST_F(CtlToolTest, ConnectionsKeepTheWindowsColumnOrder) {

@@ -46,6 +46,8 @@ TEST_F(DbusVornikClientTest, ReadsTheObjectManagersListInTheProgramsOrder) {
     bus_.Property(kRoot + "/port/" + port, "de.vornik.Vornik1.Port", "Name", port);
     bus_.Property(kRoot + "/port/" + port, "de.vornik.Vornik1.Port", "DevicePath", "/r/devices/" + port);
   }
+  bus_.Property(kRoot + "/ownservice/COM3", "de.vornik.Vornik1.OwnService", "Name", std::string("COM3"));
+  bus_.Property(kRoot + "/ownservice/COM3", "de.vornik.Vornik1.OwnService", "DevicePath", std::string("/r/devices/COM3"));
   bus_.Property(kRoot + "/connection/COM2", "de.vornik.Vornik1.Connection", "Port", std::string("COM2"));
   bus_.Property(kRoot + "/connection/COM2", "de.vornik.Vornik1.Connection", "Cells",
                 std::map<std::string, std::string>{{"Status", "Verbunden"}});
@@ -72,8 +74,8 @@ TEST_F(DbusVornikClientTest, ReadsTheObjectManagersListInTheProgramsOrder) {
   EXPECT_EQ(services, (std::vector<std::string>{"Eins", "Zwei", "Zehn"}));
 
   std::vector<std::string> ports;
-  for (const PortRecord& port : objects.ports) ports.push_back(port.name + " " + port.device_path);
-  EXPECT_EQ(ports, (std::vector<std::string>{"COM2 /r/devices/COM2", "COM10 /r/devices/COM10"}));
+  for (const PortRecord& port : objects.ports) ports.push_back(port.name + (port.own ? " own " : " ") + port.device_path);
+  EXPECT_EQ(ports, (std::vector<std::string>{"COM2 /r/devices/COM2", "COM3 own /r/devices/COM3", "COM10 /r/devices/COM10"}));
   ASSERT_EQ(objects.connections.size(), 1u);
   EXPECT_EQ(objects.connections[0].cells, (std::map<std::string, std::string>{{"Status", "Verbunden"}}));
   ASSERT_EQ(objects.pairings.size(), 1u);

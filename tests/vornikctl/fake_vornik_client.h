@@ -59,6 +59,9 @@ class FakeVornikClient final : public VornikClient {
   CallStatus UninstallPort(const std::string& port, bool confirm) override {
     return Record("UninstallPort", "UninstallPort " + port + " confirm=" + Flag(confirm));
   }
+  CallStatus UninstallOwnService(const std::string& port, bool confirm) override {
+    return Record("UninstallOwnService", "UninstallOwnService " + port + " confirm=" + Flag(confirm));
+  }
   CallStatus TestPort(const std::string& port, TestResult* result) override {
     *result = test_result;
     return Record("TestPort", "TestPort " + port);

@@ -97,9 +97,10 @@ nlohmann::json ServicesJson(const DeviceRecord& device) {
 }
 
 std::string PortsText(const std::vector<PortRecord>& ports) {
-  TextTable table({"Port", "Dienst", "Gerät", "Adresse", "Geöffnet", "Gerätepfad"});
+  TextTable table({"Port", "Art", "Dienst", "Gerät", "Adresse", "Geöffnet", "Gerätepfad"});
   for (const PortRecord& port : ports) {
-    table.AddRow({port.name, port.service, port.device_name, port.address, YesNo(port.open), port.device_path});
+    table.AddRow({port.name, port.own ? "Eigener Dienst" : "Fremder Dienst", port.service, port.device_name,
+                  port.address, port.own ? "" : YesNo(port.open), port.device_path});
   }
   return table.Render();
 }
@@ -107,7 +108,13 @@ std::string PortsText(const std::vector<PortRecord>& ports) {
 nlohmann::json PortsJson(const std::vector<PortRecord>& ports) {
   nlohmann::json list = nlohmann::json::array();
   for (const PortRecord& port : ports) {
+    if (port.own) {
+      list.push_back(
+          {{"port", port.name}, {"kind", "own"}, {"service", port.service}, {"device_path", port.device_path}});
+      continue;
+    }
     list.push_back({{"port", port.name},
+                    {"kind", "remote"},
                     {"service", port.service},
                     {"device_name", port.device_name},
                     {"address", port.address},

@@ -205,27 +205,35 @@ class Command {
                  [&] { return nlohmann::json({{"port", port}, {"device_path", path}}); });
   }
 
-  // Whether a service is installed on the port named on the command line.
-  bool InstalledPort(CtlExit* exit) {
+  // The port named on the command line as the program lists it; empty when nothing is installed
+  // there (or, with `remote_only`, no remote service).
+  std::optional<PortRecord> InstalledPort(bool remote_only, CtlExit* exit) {
     ProgramObjects objects;
-    if (!Read(&objects, exit)) return false;
-    const bool installed = std::any_of(objects.ports.begin(), objects.ports.end(),
-                                       [&](const PortRecord& p) { return p.name == *command_.port; });
-    if (!installed) *exit = Fail(CtlExit::kNotFound, "Auf " + *command_.port + " ist kein Dienst installiert.");
-    return installed;
+    if (!Read(&objects, exit)) return std::nullopt;
+    const auto found = std::find_if(objects.ports.begin(), objects.ports.end(), [&](const PortRecord& p) {
+      return p.name == *command_.port && !(remote_only && p.own);
+    });
+    if (found == objects.ports.end()) {
+      *exit = Fail(CtlExit::kNotFound, "Auf " + *command_.port + " ist kein " +
+                                           (remote_only ? "fremder " : "") + "Dienst installiert.");
+      return std::nullopt;
+    }
+    return *found;
   }
 
   CtlExit Uninstall() {
     CtlExit exit = CtlExit::kOk;
-    if (!InstalledPort(&exit)) return exit;
-    const CallStatus status =
-        WithQuestion([&](bool confirm) { return client_.UninstallPort(*command_.port, confirm); });
+    const std::optional<PortRecord> port = InstalledPort(false, &exit);
+    if (!port) return exit;
+    const CallStatus status = WithQuestion([&](bool confirm) {
+      return port->own ? client_.UninstallOwnService(port->name, confirm) : client_.UninstallPort(port->name, confirm);
+    });
     return status.ok() ? CtlExit::kOk : Fail(status);
   }
 
   CtlExit Test() {
     CtlExit exit = CtlExit::kOk;
-    if (!InstalledPort(&exit)) return exit;
+    if (!InstalledPort(true, &exit)) return exit;
     TestResult result;
     if (const CallStatus status = client_.TestPort(*command_.port, &result); !status.ok()) return Fail(status);
     Print([&] { return result.message + "\n"; },

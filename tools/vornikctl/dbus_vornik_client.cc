@@ -23,6 +23,7 @@ constexpr const char* kSettings = "de.vornik.Vornik1.Settings";
 constexpr const char* kDevice = "de.vornik.Vornik1.Device";
 constexpr const char* kService = "de.vornik.Vornik1.Service";
 constexpr const char* kPort = "de.vornik.Vornik1.Port";
+constexpr const char* kOwnService = "de.vornik.Vornik1.OwnService";
 constexpr const char* kConnection = "de.vornik.Vornik1.Connection";
 constexpr const char* kPairing = "de.vornik.Vornik1.Pairing";
 constexpr const char* kObjectManager = "org.freedesktop.DBus.ObjectManager";
@@ -124,6 +125,13 @@ CallStatus DbusVornikClient::Objects(ProgramObjects* objects) {
     } else if (interface == kPort) {
       read.ports.push_back({text("Name"), text("Service"), text("DevicePath"), text("Address"), text("DeviceName"),
                             flag("Authentication"), flag("Encryption"), flag("Open")});
+    } else if (interface == kOwnService) {
+      PortRecord own;
+      own.name = text("Name");
+      own.service = text("Service");
+      own.device_path = text("DevicePath");
+      own.own = true;
+      read.ports.push_back(std::move(own));
     } else if (interface == kConnection) {
       read.connections.push_back({text("Port"), BusGet<std::map<std::string, std::string>>(properties, "Cells")});
     } else if (interface == kPairing) {
@@ -329,6 +337,17 @@ CallStatus DbusVornikClient::UninstallPort(const std::string& port, bool confirm
   const std::map<std::string, sdbus::Variant> arguments = {{"Confirm", sdbus::Variant(confirm)}};
   return Call([&] {
     Proxy(PathOf("port", port))->callMethod("Uninstall").onInterface(kPort).withTimeout(kInstallTimeout).withArguments(arguments);
+  });
+}
+
+CallStatus DbusVornikClient::UninstallOwnService(const std::string& port, bool confirm) {
+  const std::map<std::string, sdbus::Variant> arguments = {{"Confirm", sdbus::Variant(confirm)}};
+  return Call([&] {
+    Proxy(PathOf("ownservice", port))
+        ->callMethod("Uninstall")
+        .onInterface(kOwnService)
+        .withTimeout(kInstallTimeout)
+        .withArguments(arguments);
   });
 }
 

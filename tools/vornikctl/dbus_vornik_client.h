@@ -29,6 +29,7 @@ class DbusVornikClient final : public VornikClient {
   CallStatus Install(const std::string& service_path, const InstallOptions& options, std::string* port) override;
   CallStatus PortDevicePath(const std::string& port, std::string* path) override;
   CallStatus UninstallPort(const std::string& port, bool confirm) override;
+  CallStatus UninstallOwnService(const std::string& port, bool confirm) override;
   CallStatus TestPort(const std::string& port, TestResult* result) override;
   CallStatus ReloadPairings() override;
   CallStatus DeletePairing(const std::string& address) override;

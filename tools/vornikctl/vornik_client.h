@@ -59,7 +59,8 @@ struct DeviceRecord {
   std::vector<ServiceRecord> services;  // in the order of the last query
 };
 
-// An installed remote service.
+// A port with an installed remote service, or (`own`) with an own service, which has no device,
+// security or state on the bus.
 struct PortRecord {
   std::string name;  // "COM5"
   std::string service;
@@ -69,6 +70,7 @@ struct PortRecord {
   bool authentication = false;
   bool encryption = false;
   bool open = false;
+  bool own = false;
 };
 
 struct ConnectionRecord {
@@ -157,6 +159,7 @@ class VornikClient {
   // program lists it only after the install's answer.
   virtual CallStatus PortDevicePath(const std::string& port, std::string* path) = 0;
   virtual CallStatus UninstallPort(const std::string& port, bool confirm) = 0;
+  virtual CallStatus UninstallOwnService(const std::string& port, bool confirm) = 0;
   virtual CallStatus TestPort(const std::string& port, TestResult* result) = 0;
 
   virtual CallStatus ReloadPairings() = 0;
