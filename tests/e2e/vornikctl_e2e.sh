@@ -4,7 +4,8 @@
 # machine without a desktop, and ready as the unit counts it (its name is on the bus):
 # the search lists the scenario's devices with their names; the "Serial Port" of the T68i
 # installed on COM5 gives a device path whose pseudo-terminal echoes what is written to it, and
-# the connection tests of that port and of the iPAQ's tell their results by the exit code; the
+# the connection tests of that port and of the iPAQ's tell their results by the exit code; ports
+# lists an own service with its device path and uninstall removes it; the
 # agent answers the PIN request of the Nokia 6310i from its input, and the driver then holds the
 # pairing; unpair deletes it. What the driver did is read from kolvo-sim's own state.
 #
@@ -127,6 +128,18 @@ vornikctl --json test COM6
 expect_status 5 "test of the iPAQ's port"
 python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); assert r["port"] == "COM6" and not r["connected"] and r["message"], r' \
   "$work/ctl.out" || fail "the failed test told: $(cat "$work/ctl.out")"
+
+# An own service (installed through the bus, as vornikctl has no command for it) is listed with
+# its device path too, and uninstall removes it.
+busctl --user call de.vornik.Vornik1 /de/vornik/Vornik1/adapter de.vornik.Vornik1.Adapter \
+  InstallOwnService 'a{sv}' 1 Port s COM8 >/dev/null || fail "the own service was not installed"
+vornikctl --json ports
+python3 -c 'import json, sys; assert {"port": "COM8", "kind": "own", "service": "Serial Port", "device_path": sys.argv[2]} in json.load(open(sys.argv[1]))' \
+  "$work/ctl.out" "$root/devices/COM8" || fail "ports did not list the own service: $(cat "$work/ctl.out")"
+vornikctl uninstall COM8 --yes
+expect_status 0 "uninstall of the own service"
+vornikctl ports
+grep -q '^COM8 ' "$work/ctl.out" && fail "the own service is still listed"
 
 # The agent answers the Nokia's PIN request with the line it reads.
 mkfifo "$work/pin"
