@@ -248,13 +248,8 @@ CallStatus DbusVornikClient::StartSearch() {
   return Call([&] { Proxy(kAdapterPath)->callMethod("StartSearch").onInterface(kAdapter); });
 }
 
-CallStatus DbusVornikClient::WaitForSearchEnd() {
-  if (const CallStatus status = WatchOwner(); !status.ok()) return status;
-  // Searching must be seen true, then false: a search that StartSearch asked for may begin only
-  // after the call's answer, and the changes that came meanwhile wait in the connection's queue.
-  bool began = false;
-  bool ended = false;
-  on_signal_ = [&](sdbus::Message& message) {
+void DbusVornikClient::FollowSearching(bool* began, bool* ended) {
+  on_signal_ = [began, ended](sdbus::Message& message) {
     if (message.getPath() != kAdapterPath || message.getMemberName() != "PropertiesChanged") return;
     std::string interface;
     Properties changed;
@@ -266,11 +261,20 @@ CallStatus DbusVornikClient::WaitForSearchEnd() {
     const auto searching = changed.find("Searching");
     if (interface != kAdapter || searching == changed.end() || !searching->second.containsValueOfType<bool>()) return;
     if (searching->second.get<bool>()) {
-      began = true;
-    } else if (began) {
-      ended = true;
+      *began = true;
+    } else if (*began) {
+      *ended = true;
     }
   };
+}
+
+CallStatus DbusVornikClient::WaitForSearchEnd() {
+  if (const CallStatus status = WatchOwner(); !status.ok()) return status;
+  // Searching must be seen true, then false: a search that StartSearch asked for may begin only
+  // after the call's answer, and the changes that came meanwhile wait in the connection's queue.
+  bool began = false;
+  bool ended = false;
+  FollowSearching(&began, &ended);
   bool now = false;
   CallStatus status = SearchingNow(&now);
   if (status.ok()) {
@@ -284,17 +288,27 @@ CallStatus DbusVornikClient::WaitForSearchEnd() {
 
 CallStatus DbusVornikClient::QueryServices(const std::string& device_path) {
   if (const CallStatus status = WatchOwner(); !status.ok()) return status;
+  // The query has ended when the device's services are listed anew or, for a query that found
+  // none, when Searching (true while a query runs) falls back.
   const std::string below = device_path + "/";
   added_.clear();
-  const auto listed = [&] {
-    return std::any_of(added_.begin(), added_.end(), [&](const std::string& path) { return path.starts_with(below); });
+  bool began = false;
+  bool ended = false;
+  FollowSearching(&began, &ended);
+  const auto done = [&] {
+    return ended || std::any_of(added_.begin(), added_.end(),
+                                [&](const std::string& path) { return path.starts_with(below); });
   };
   CallStatus status = Call([&] { Proxy(device_path)->callMethod("QueryServices").onInterface(kDevice); });
+  bool now = false;
+  if (status.ok()) status = SearchingNow(&now);
   if (status.ok()) {
-    status = ProcessUntil(listed, Clock::now() + kQueryPatience, "");
-    // A query that found nothing lists nothing: the device simply has no services to show.
+    began = began || now;
+    status = ProcessUntil(done, Clock::now() + kQueryPatience, "");
+    // A query whose end went unseen lists what the program has by then.
     if (status.kind == CallStatus::Kind::kTimeout) status = CallStatus::Ok();
   }
+  on_signal_ = nullptr;
   return status;
 }
 

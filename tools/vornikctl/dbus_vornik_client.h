@@ -69,6 +69,9 @@ class DbusVornikClient final : public VornikClient {
   CallStatus ProcessUntil(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline,
                           const std::string& too_late);
   CallStatus SearchingNow(bool* searching);
+  // From now on the adapter's Searching seen true sets `*began`, then seen false `*ended`; both
+  // outlive the wait that reads them.
+  void FollowSearching(bool* began, bool* ended);
 
   std::unique_ptr<sdbus::IConnection> bus_;
   std::string owner_;  // the unique name of the program, once watched
