@@ -1,11 +1,15 @@
 // The program's entry on Linux: the Qt application, the stand-ins of the Windows interfaces on
-// the root directory, and the windows' views around the toolkit-free program.
+// the root directory, and the front ends around the toolkit-free program: the windows' views and
+// the interface on the session bus, or the bus alone without a display.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <sdbus-c++/sdbus-c++.h>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,12 +17,16 @@
 
 #include "app/command_line.h"
 #include "app/program_parts.h"
+#include "dbusfront/bus_front.h"
+#include "dbusfront/headless_desktop.h"
+#include "dbusfront/log_ui_services.h"
 #include "gui/automation.h"
 #include "gui/form_view.h"
 #include "gui/popup_menu_view.h"
 #include "gui/program_images.h"
 #include "gui/qt_desktop.h"
 #include "gui/qt_event_loop.h"
+#include "gui/qt_fd_watch.h"
 #include "gui/qt_notification_area.h"
 #include "gui/qt_ui_services.h"
 #include "platform/private_files.h"
@@ -41,7 +49,28 @@ int UnknownWindowsVersion() {
   return 1;
 }
 
-int Run() {
+// The bus interface of the running program, or none when the session bus cannot be had. The
+// window goes on without it; without a display it is the program's only front end.
+std::unique_ptr<BusFront> OfferOnBus(const BusFront::Setup& setup) {
+  try {
+    return std::make_unique<BusFront>(ConnectSessionBus(), setup);
+  } catch (const sdbus::Error& error) {
+    std::fprintf(stderr, "vornik: no interface on the session bus: %s\n", error.getMessage().c_str());
+    return nullptr;
+  }
+}
+
+// What differs between the program with its window and the one without a display.
+struct FrontEnd {
+  UiServices& ui;
+  Desktop& desktop;
+  NotificationArea& tray;
+  bool headless;
+};
+
+// The program between its start and its end on `front`; `run` runs the loop while the main
+// window exists and returns false when the program cannot go on (headless without the bus).
+int RunProgram(const FrontEnd& front, const std::function<bool(TForm1&, BusFront*)>& run) {
   const std::optional<WindowsProfile> profile = WindowsProfileFromEnvironment();
   if (!profile) return UnknownWindowsVersion();
   const std::filesystem::path root = VornikRoot();
@@ -51,6 +80,35 @@ int Run() {
   }
 
   QtEventLoop loop;
+  QtFdWatchFactory watches;
+  FrontUi ui(front.ui);
+  Registry registry(root, RegText::kAnsi, RegWait::kBrief);
+  const ServiceStateStore service_states(root);
+  const COSVersion os_version(*profile);
+  FrontModels models;
+  const ShellServices services{
+      loop,       ui,   front.desktop, front.tray, registry, service_states, os_version, root,
+      nullptr,    ProgramFileVersion(),
+      [&models](TForm1& form) { return MakeProgramPartsShowing(form, models); }};
+  VornikProgram program(services, /*watch_system=*/true);
+  if (!program.Start()) return 0;
+  bool ran = false;
+  {
+    std::unique_ptr<BusFront> bus = OfferOnBus({.models = models,
+                                                .ui = ui,
+                                                .loop = loop,
+                                                .watches = watches,
+                                                .root = root,
+                                                .version = VersionText(ProgramFileVersion()),
+                                                .headless = front.headless});
+    ran = run(*program.MainWindow(), bus.get());
+  }
+  // The bus's objects and the window's views go first: nothing may outlive the models it shows.
+  program.Finish();
+  return ran ? 0 : 1;
+}
+
+int RunWindow() {
   const ViewContext context{ProgramImage, ProgramImageName};
   QtUiServices ui(context);
   QtDesktop desktop(context);
@@ -58,29 +116,31 @@ int Run() {
   QtNotificationArea tray(ProgramImage, [&main_window](std::uint32_t mouse_message) {
     if (main_window != nullptr) main_window->FormNotifyTray(mouse_message);
   });
-  Registry registry(root, RegText::kAnsi, RegWait::kBrief);
-  const ServiceStateStore service_states(root);
-  const COSVersion os_version(*profile);
-
-  const ShellServices services{loop,     ui,   desktop, tray, registry, service_states,
-                               os_version, root, nullptr, ProgramFileVersion(), MakeProgramParts};
-  VornikProgram program(services, /*watch_system=*/true);
-  if (!program.Start()) return 0;
-  main_window = program.MainWindow();
-  {
-    FormView main_view(*main_window, context);
-    PopupMenuView tray_menu(main_window->PMIconTray);
+  return RunProgram({ui, desktop, tray, false}, [&](TForm1& form, BusFront* /*bus*/) {
+    main_window = &form;
+    FormView main_view(form, context);
+    PopupMenuView tray_menu(form.PMIconTray);
     std::unique_ptr<Automation> automation;
     if (const char* dir = std::getenv("VORNIK_AUTOMATION_DIR"); dir != nullptr && *dir != '\0') {
-      automation = std::make_unique<Automation>(*main_window, dir);
+      automation = std::make_unique<Automation>(form, dir);
     }
     QApplication::exec();
     automation.reset();
     main_window = nullptr;
-  }
-  // The window's views go first: a view must never outlive the controls it shows.
-  program.Finish();
-  return 0;
+    return true;
+  });
+}
+
+int RunHeadless() {
+  LogUiServices ui(stderr);
+  HeadlessDesktop desktop;
+  HeadlessNotificationArea tray;
+  return RunProgram({ui, desktop, tray, true}, [](TForm1& /*form*/, BusFront* bus) {
+    // Without the bus no one could reach the program.
+    if (bus == nullptr) return false;
+    QCoreApplication::exec();
+    return true;
+  });
 }
 
 // Qt's messages while the application object is made. When no platform can start (no display),
@@ -136,6 +196,15 @@ int main(int argc, char** argv) {
     case vornik::CommandLineRequest::kVersion:
       std::fputs(vornik::VersionLine(vornik::ProgramFileVersion()).c_str(), stdout);
       return 0;
+    case vornik::CommandLineRequest::kHeadless: {
+      const QCoreApplication app(argc, argv);
+      try {
+        return vornik::RunHeadless();
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "vornik: %s\n", error.what());
+        return 1;
+      }
+    }
     case vornik::CommandLineRequest::kRun:
       break;
   }
@@ -146,7 +215,7 @@ int main(int argc, char** argv) {
   }
   QApplication::setQuitOnLastWindowClosed(false);
   try {
-    return vornik::Run();
+    return vornik::RunWindow();
   } catch (const std::exception& error) {
     QMessageBox::critical(nullptr, QStringLiteral("Vornik"), QString::fromLocal8Bit(error.what()));
     return 1;

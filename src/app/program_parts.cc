@@ -21,9 +21,7 @@ class Bridges final : public ShellParts {
   DeviceListBridge device_list;
 };
 
-}  // namespace
-
-std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
+std::unique_ptr<ShellParts> MakeParts(TForm1& form, FrontModels* models) {
   auto bridges = std::make_unique<Bridges>();
   auto connections = std::make_unique<ConnectionsPart>(form, bridges->device_list);
   auto own_services = std::make_unique<OwnServicesPart>(form, connections->Performance());
@@ -49,11 +47,29 @@ std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) {
                                form.Sender());
   environment->SetConnections(&bridges->device_list);
   TEnvironment& tree = environment->Environment();
+  auto security = std::make_unique<SecurityParts>(form, &tree);
+  if (models != nullptr) {
+    *models = {.form = &form,
+               .environment = &tree,
+               .search = &environment->SearchCycle(),
+               .tree_ports = remote_page != nullptr ? &bridges->tree_ports : nullptr,
+               .remote_services = remote_page,
+               .open_ports = &connections->Performance(),
+               .security = security.get()};
+  }
   parts->Add(std::move(environment));
   parts->Add(std::move(connections));
-  parts->Add(MakeSecurityParts(form, &tree));
+  parts->Add(std::move(security));
   parts->Add(std::move(bridges));
   return parts;
+}
+
+}  // namespace
+
+std::unique_ptr<ShellParts> MakeProgramParts(TForm1& form) { return MakeParts(form, nullptr); }
+
+std::unique_ptr<ShellParts> MakeProgramPartsShowing(TForm1& form, FrontModels& models) {
+  return MakeParts(form, &models);
 }
 
 }  // namespace vornik

@@ -20,18 +20,20 @@ RequestDialogs::~RequestDialogs() = default;
 
 void RequestDialogs::RaisePinRequest(const BD_ADDR& address) {
   auto dialog = std::make_unique<TFAsk4PIN>(services_, address, device_name_(address));
-  Form& shown = *dialog;
-  Open(std::move(dialog));
-  // The request comes while the program sits in the tray: the user is to see it at once.
-  desktop_.SetForegroundWindow(main_window_);
-  desktop_.SetForegroundWindow(shown);
+  TFAsk4PIN& made = *dialog;
+  if (Open(std::move(dialog))) {
+    // The request comes while the program sits in the tray: the user is to see it at once.
+    desktop_.SetForegroundWindow(main_window_);
+    desktop_.SetForegroundWindow(made);
+  }
+  if (listener_ != nullptr) listener_->PinRequestOpened(made);
 }
 
 void RequestDialogs::RaiseAuthorizationRequest(const BD_ADDR& address, std::uint16_t id) {
   auto dialog = std::make_unique<TFAuthorization>(services_, address, id, device_name_(address));
-  Form& shown = *dialog;
-  Open(std::move(dialog));
-  desktop_.SetForegroundWindow(shown);
+  TFAuthorization& made = *dialog;
+  if (Open(std::move(dialog))) desktop_.SetForegroundWindow(made);
+  if (listener_ != nullptr) listener_->AuthorizationRequestOpened(made);
 }
 
 std::vector<Form*> RequestDialogs::Dialogs() const {
@@ -40,13 +42,15 @@ std::vector<Form*> RequestDialogs::Dialogs() const {
   return open;
 }
 
-void RequestDialogs::Open(std::unique_ptr<Form> dialog) {
+bool RequestDialogs::Open(std::unique_ptr<Form> dialog) {
   Form& form = *dialog;
   dialogs_.push_back(std::move(dialog));
   form.on_release = [this, &form] { Release(form); };
+  if (listener_ != nullptr && listener_->AnswersRequests()) return false;
   desktop_.AddWindow(form);
   form.Show();
   form.BringToFront();
+  return true;
 }
 
 void RequestDialogs::Release(Form& dialog) {
@@ -56,6 +60,7 @@ void RequestDialogs::Release(Form& dialog) {
   // Freed once its own event handling has finished: the task owns it from here on.
   std::unique_ptr<Form> released = std::move(*it);
   dialogs_.erase(it);
+  if (listener_ != nullptr) listener_->RequestClosed(*released);
   loop_.Post([released = std::move(released)] {});
 }
 

@@ -36,7 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
                         CommandLineRequest::kVersion},
         CommandLineCase{"HelpWinsOverVersionBefore", {"--version", "--help"}, CommandLineRequest::kHelp},
         CommandLineCase{"HelpWinsOverVersionAfter", {"-h", "-V"}, CommandLineRequest::kHelp},
-        CommandLineCase{"NoPrefixMatch", {"--helpme", "--versions"}, CommandLineRequest::kRun}),
+        CommandLineCase{"NoPrefixMatch", {"--helpme", "--versions"}, CommandLineRequest::kRun},
+        CommandLineCase{"Headless", {"--headless"}, CommandLineRequest::kHeadless},
+        CommandLineCase{"HeadlessAmongQtOptions", {"-style", "Fusion", "--headless"},
+                        CommandLineRequest::kHeadless},
+        CommandLineCase{"VersionWinsOverHeadless", {"--headless", "-V"}, CommandLineRequest::kVersion},
+        CommandLineCase{"HelpWinsOverHeadless", {"--help", "--headless"}, CommandLineRequest::kHelp},
+        CommandLineCase{"NoHeadlessPrefixMatch", {"--headles"}, CommandLineRequest::kRun}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 TEST(VersionLineTest, ShowsTheVersionAsTheMainWindowDoes) {

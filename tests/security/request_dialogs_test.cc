@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "security/ask4_pin.h"
 #include "security/authorization.h"
+#include "security/request_dialogs.h"
 #include "security_fixture.h"
 #include "ui/accessibility.h"
 
@@ -208,6 +209,67 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AuthorizationCase{"YesAccepts", true, "00 07 00 0A 56 34 12 3A 0A 00 01 00 00 05"},
         AuthorizationCase{"NoRefuses", false, "00 07 00 0A 56 34 12 3A 0A 00 00 00 00 05"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A front end beside the window that hears of every request and, while it answers alone, keeps
+// the dialogs hidden.
+class RecordingListener final : public RequestListener {
+ public:
+  bool answers = false;
+  std::vector<const Form*> opened;
+  std::vector<const Form*> closed;
+
+  bool AnswersRequests() const override { return answers; }
+  void PinRequestOpened(TFAsk4PIN& dialog) override { opened.push_back(&dialog); }
+  void AuthorizationRequestOpened(TFAuthorization& dialog) override { opened.push_back(&dialog); }
+  void RequestClosed(const Form& dialog) override { closed.push_back(&dialog); }
+};
+
+struct ListenerCase {
+  const char* name;
+  bool answers;  // the listener answers alone
+  bool pin;      // a PIN request, else an authorization request
+};
+
+class RequestListenerTest : public RequestDialogsTest,
+                            public ::testing::WithParamInterface<ListenerCase> {};
+
+TEST_P(RequestListenerTest, HearsOfTheRequestAndItsEndAndHidesTheDialogWhileItAnswersAlone) {
+  Start();
+  RecordingListener listener;
+  listener.answers = GetParam().answers;
+  security->Requests().SetListener(&listener);
+  Form* dialog = GetParam().pin ? static_cast<Form*>(AskPin(kFirst))
+                                : static_cast<Form*>(AskAuthorization(kFirst, 9));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_THAT(listener.opened, ElementsAre(dialog));
+  EXPECT_EQ(dialog->Visible(), !GetParam().answers);
+  EXPECT_EQ(ui.beeps, GetParam().answers ? 0 : 1) << "a hidden dialog makes no sound";
+
+  // The listener answers through the dialog's own button, hidden or not.
+  if (auto* pin = dynamic_cast<TFAsk4PIN*>(dialog)) {
+    pin->EPIN.SetText("77");
+    pin->BOK.Click();
+  } else {
+    dynamic_cast<TFAuthorization*>(dialog)->BYes.Click();
+  }
+  EXPECT_THAT(listener.closed, ElementsAre(dialog));
+  Settle();
+  security->Requests().SetListener(nullptr);
+
+  const auto messages = MessagesAfterStartUp(1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(testing::OpcodeOf(messages[0]),
+            GetParam().pin ? C99OC_PIN_REPLY : C99OC_AUTHORIZATION_REPLY);
+  EXPECT_TRUE(security->Requests().Dialogs().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listeners, RequestListenerTest,
+    ::testing::Values(ListenerCase{"PinAnsweredAlone", true, true},
+                      ListenerCase{"PinBesideTheDialog", false, true},
+                      ListenerCase{"AuthorizationAnsweredAlone", true, false},
+                      ListenerCase{"AuthorizationBesideTheDialog", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
