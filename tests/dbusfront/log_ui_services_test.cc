@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/codepage.h"
@@ -14,7 +15,11 @@ namespace {
 // What the program writes to its standard error, kept in memory.
 class LogUiServicesTest : public ::testing::Test {
  protected:
-  ~LogUiServicesTest() override { std::fclose(out_); }
+  ~LogUiServicesTest() override {
+    std::fclose(out_);
+    // The stream's buffer is the caller's once the stream is closed.
+    std::free(buffer_);
+  }
 
   std::string Written() {
     std::fflush(out_);
