@@ -41,6 +41,8 @@ class AbsentRadio final : public driver::Radio {
   void CloseChannel(driver::ChannelId id) override { opening_.erase(id); }
   void Send(driver::ChannelId /*id*/, std::span<const std::uint8_t> /*bytes*/) override {}
   bool CanSend(driver::ChannelId /*id*/) const override { return false; }
+  // No channel of it ever carries anything to hold back.
+  void HoldReceiving(driver::ChannelId /*id*/, bool /*hold*/) override {}
   void Reset() override;
 
  private:
