@@ -40,15 +40,11 @@ void AdapterWait::AddEntries(std::vector<pollfd>& entries) {
   TellProgram();
   if (!bus_ && std::chrono::steady_clock::now() >= next_bus_try_) TryBus();
   if (bus_) {
-    // sdbus-c++ may hold messages it has already read: handle them all before waiting.
-    bus_->Process();
-    try {
-      const pollfd bus{bus_->Descriptor(), bus_->Events(), 0};
-      const int timeout = bus_->TimeoutMs();
-      entries.push_back(bus);
-      bus_fd_ = bus.fd;
-      if (timeout >= 0) bus_wait_limit_ = timeout;
-    } catch (const sdbus::Error&) {
+    if (const std::optional<BluezBus::Wait> wait = bus_->NextWait()) {
+      entries.push_back(wait->entry);
+      bus_fd_ = wait->entry.fd;
+      bus_wait_limit_ = wait->limit_ms;
+    } else {
       LoseBus();
     }
   }

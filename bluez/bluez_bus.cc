@@ -26,4 +26,14 @@ void BluezBus::Process() {
   }
 }
 
+std::optional<BluezBus::Wait> BluezBus::NextWait() {
+  Process();
+  try {
+    const int timeout = TimeoutMs();
+    return Wait{{Descriptor(), Events(), 0}, timeout >= 0 ? std::optional<int>(timeout) : std::nullopt};
+  } catch (const sdbus::Error&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace vornik::bluez

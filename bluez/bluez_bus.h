@@ -2,7 +2,10 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <poll.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vornik::bluez {
@@ -24,6 +27,15 @@ class BluezBus {
   int TimeoutMs() const;
   // Handles every message that has arrived, until none is left.
   void Process();
+
+  // What one turn of the owner's loop waits for.
+  struct Wait {
+    pollfd entry;
+    std::optional<int> limit_ms;  // none: no deadline of the connection's own
+  };
+  // Handles what has arrived (sdbus-c++ may hold messages it has read already, which the
+  // descriptor would not report) and tells what to wait for next; none when the connection broke.
+  std::optional<Wait> NextWait();
 
  private:
   explicit BluezBus(std::unique_ptr<sdbus::IConnection> connection)

@@ -63,15 +63,11 @@ void BluezDriver::AddEntries(std::vector<pollfd>& entries) {
   bus_fd_ = -1;
   bus_wait_limit_.reset();
   if (!bus_lost_) {
-    // sdbus-c++ may hold messages it has already read: handle them all before waiting.
-    bus_->Process();
-    try {
-      const pollfd bus{bus_->Descriptor(), bus_->Events(), 0};
-      const int timeout = bus_->TimeoutMs();
-      entries.push_back(bus);
-      bus_fd_ = bus.fd;
-      if (timeout >= 0) bus_wait_limit_ = timeout;
-    } catch (const sdbus::Error&) {
+    if (const std::optional<BluezBus::Wait> wait = bus_->NextWait()) {
+      entries.push_back(wait->entry);
+      bus_fd_ = wait->entry.fd;
+      bus_wait_limit_ = wait->limit_ms;
+    } else {
       // The connection broke while its messages were handled; the loop comes round at once to
       // stop.
       LoseBus();
