@@ -48,6 +48,8 @@ class SocketPairDriver final : public driver::RadioDriver, public driver::PollSo
  public:
   SocketPairDriver(driver::DriverOutput& output, driver::PortRecordSource& records, driver::LinkKeyStore& keys)
       : context_(driver::DriverSettings{}, output), core_(context_, radio_, records, keys) {
+    // The daemon knows the phone, so that the port's channel is the one it hands over.
+    adapter_.devices[kPhone] = BluezDevice{.address = kPhone};
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) == 0) {
       poke_read_ = UniqueFd(ends[0]);
