@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -49,7 +50,7 @@ class SocketPairDriver final : public driver::RadioDriver, public driver::PollSo
   SocketPairDriver(driver::DriverOutput& output, driver::PortRecordSource& records, driver::LinkKeyStore& keys)
       : context_(driver::DriverSettings{}, output), core_(context_, radio_, records, keys) {
     // The daemon knows the phone, so that the port's channel is the one it hands over.
-    adapter_.devices[kPhone] = BluezDevice{.address = kPhone};
+    adapter_.devices[kPhone] = BluezDevice{.address = kPhone, .device_class = 0, .name = std::nullopt, .paired = false};
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) == 0) {
       poke_read_ = UniqueFd(ends[0]);
