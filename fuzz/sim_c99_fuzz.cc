@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -54,7 +55,7 @@ class ReadingOutput final : public DriverOutput {
 
 class NoRecords final : public PortRecordSource {
  public:
-  std::vector<PortRecord> ReadPortRecords() override { return {}; }
+  std::optional<std::vector<PortRecord>> ReadPortRecords() override { return std::vector<PortRecord>{}; }
 };
 
 class NoLinkKeys final : public LinkKeyStore {
