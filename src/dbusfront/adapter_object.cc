@@ -25,7 +25,7 @@ AdapterObject::AdapterObject(BusContext& context)
   object.registerMethod("InstallOwnService")
       .onInterface(interface)
       .withInputParamNames("options")
-      .withOutputParamNames("port")
+      .withOutputParamNames("port", "application_started")
       .implementedAs([this](const std::map<std::string, sdbus::Variant>& options) {
         Admit(context_, object_.Object());
         if (!context_.install_own_service) Fail(NotPossible());

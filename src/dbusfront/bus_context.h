@@ -5,6 +5,7 @@
 #include <map>
 #include <sdbus-c++/sdbus-c++.h>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "dbusfront/bus_error.h"
@@ -25,9 +26,9 @@ struct BusContext {
   std::filesystem::path root;
   // The objects look at the models again soon (after a call changed them).
   std::function<void()> sync_soon;
-  // Installs an own service with the call's options and returns its port; none: the program has
-  // no own services.
-  std::function<std::string(const std::map<std::string, sdbus::Variant>&)> install_own_service;
+  // Installs an own service with the call's options and returns its port and whether an
+  // application was started on it; none: the program has no own services.
+  std::function<std::tuple<std::string, bool>(const std::map<std::string, sdbus::Variant>&)> install_own_service;
 
   // The interface's full name: Interface("Device") is "de.vornik.Vornik1.Device".
   static std::string Interface(std::string_view name) {

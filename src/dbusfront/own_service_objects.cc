@@ -79,7 +79,7 @@ int OwnServiceObjects::RowOf(const std::string& port) const {
   return -1;
 }
 
-std::string OwnServiceObjects::Install(const std::map<std::string, sdbus::Variant>& options) {
+std::tuple<std::string, bool> OwnServiceObjects::Install(const std::map<std::string, sdbus::Variant>& options) {
   const std::optional<std::string> wanted = CallOption<std::string>(options, "Port");
   const std::optional<std::string> type = CallOption<std::string>(options, "Type");
   const std::optional<std::string> description = CallOption<std::string>(options, "Description");
@@ -132,7 +132,9 @@ std::string OwnServiceObjects::Install(const std::map<std::string, sdbus::Varian
     if (refused) Fail(*refused);
     return !port.empty() && RowOf(port) >= 0;
   });
-  return port;
+  // The one box of an install that went through is the window's note that no application was
+  // started on the port, telling the user to open it from one.
+  return {port, !decisions.Outcome().has_value()};
 }
 
 void OwnServiceObjects::Uninstall(const std::string& port,

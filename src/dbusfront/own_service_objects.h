@@ -4,6 +4,7 @@
 #include <memory>
 #include <sdbus-c++/sdbus-c++.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dbusfront/bus_context.h"
@@ -22,7 +23,7 @@ class OwnServiceObjects {
   void Sync();
   // "Installieren" of the page with the dialog "Eigener Dienst" answered by `options`; returns
   // the port.
-  std::string Install(const std::map<std::string, sdbus::Variant>& options);
+  std::tuple<std::string, bool> Install(const std::map<std::string, sdbus::Variant>& options);
 
  private:
   std::unique_ptr<SnapshotObject> MakeOwnService(const std::string& port);

@@ -332,10 +332,13 @@ class Session:
     def own_service(self):
         options = {"Port": GLib.Variant("s", "COM7"), "Type": GLib.Variant("s", "Serial Port"),
                    "Description": GLib.Variant("s", "Messgerät")}
-        port = self.bus.call(f"{ROOT}/adapter", PREFIX + "Adapter", "InstallOwnService",
-                             "a{sv}", (options,), "(s)")[0]
+        port, started = self.bus.call(f"{ROOT}/adapter", PREFIX + "Adapter", "InstallOwnService",
+                                      "a{sv}", (options,), "(sb)")
         if port != "COM7":
             raise Failed(f"the own service went to {port!r}")
+        # The fresh root configures no application for the service type: the window's note.
+        if started is not False:
+            raise Failed(f"an application was said to be started on COM7: {started!r}")
         own = f"{ROOT}/ownservice/COM7"
         properties = wait("the own service object", lambda: self.bus.objects().get(own))
         path = properties[PREFIX + "OwnService"]["DevicePath"]
