@@ -1,6 +1,5 @@
 #include "dbusfront/log_ui_services.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "platform/codepage.h"
@@ -9,11 +8,24 @@
 namespace vornik {
 namespace {
 
-// Line breaks and tabs become blanks, so that one box is one line of the journal.
+// Line breaks, tabs and every other control character become blanks: one box is one line of the
+// journal, and a device's name in a box cannot move a terminal's cursor or retitle its window.
 std::string OneLine(std::string_view ansi) {
-  std::string text = Cp1252ToUtf8(ansi);
-  std::ranges::replace_if(text, [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
-  return text;
+  const std::string text = Cp1252ToUtf8(ansi);
+  std::string line;
+  line.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    // U+0080 to U+009F, the C1 controls, are 0xC2 0x80 to 0xC2 0x9F in UTF-8.
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (byte < 0x20 || byte == 0x7F || c1) {
+      line += ' ';
+      if (c1) ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  return line;
 }
 
 }  // namespace

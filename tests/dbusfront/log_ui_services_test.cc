@@ -42,6 +42,14 @@ TEST_F(LogUiServicesTest, ABoxIsOneUtf8LineAnsweredWithItsDefaultButton) {
             "Schnittstelle.\n");
 }
 
+// A device's name comes from the air and reaches boxes: a terminal's escape sequences in it
+// (C0 or C1) reach the journal or the terminal as blanks.
+TEST_F(LogUiServicesTest, ControlCharactersOfAnyKindBecomeBlanks) {
+  ui_.MessageBox({"Die Funkverbindung zu \x1b]0;owned\x07" "Evil\x81" "[2J ist weg.", "Bluetooth Fehler",
+                  MsgButtons::kOk, MsgIcon::kError, 1});
+  EXPECT_EQ(Written(), "vornik: Bluetooth Fehler: Die Funkverbindung zu  ]0;owned Evil [2J ist weg.\n");
+}
+
 TEST_F(LogUiServicesTest, ABoxWithoutAValidDefaultTakesItsFirstButton) {
   EXPECT_EQ(ui_.MessageBox({"Text", "Titel", MsgButtons::kOkCancel, MsgIcon::kNone, 7}),
             MsgResult::kOk);
